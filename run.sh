@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the Kestrand window.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/build default
+exec ./build/kestrand
