@@ -1,1 +1,62 @@
 #pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+namespace kestrand {
+
+// The light palette and the colours shared by both themes.
+inline constexpr QRgb COLOR_NAVY = qRgb(0x1B, 0x26, 0x4F);
+inline constexpr QRgb COLOR_GOLD = qRgb(0xD4, 0xAF, 0x37);
+inline constexpr QRgb COLOR_CREAM = qRgb(0xF9, 0xF9, 0xF7);
+inline constexpr QRgb COLOR_DANGER = qRgb(0xEF, 0x44, 0x44);
+inline constexpr QRgb COLOR_BORDER_DEFAULT = qRgb(0xE0, 0xE0, 0xE0);
+inline constexpr QRgb COLOR_TEXT_MAIN = qRgb(0x33, 0x33, 0x33);
+inline constexpr QRgb COLOR_TEXT_SUB = qRgb(0x66, 0x66, 0x66);
+
+// The dark palette. DARK_BORDER and COLOR_TEXT_MAIN share a value, as do
+// DARK_TEXT_MAIN and COLOR_BORDER_DEFAULT; they stay separate names because
+// they mean different things.
+inline constexpr QRgb DARK_BG_MAIN = qRgb(0x12, 0x12, 0x12);
+inline constexpr QRgb DARK_BORDER = qRgb(0x33, 0x33, 0x33);
+inline constexpr QRgb DARK_TEXT_MAIN = qRgb(0xE0, 0xE0, 0xE0);
+inline constexpr QRgb DARK_TEXT_SUB = qRgb(0xA0, 0xA0, 0xA0);
+inline constexpr QRgb DARK_INPUT_BG = qRgb(0x2C, 0x2C, 0x2C);
+
+inline constexpr QRgb COLOR_WHITE = qRgb(0xFF, 0xFF, 0xFF);
+inline constexpr QRgb COLOR_BLACK = qRgb(0x00, 0x00, 0x00);
+
+struct FontSpec
+{
+    const char *family;
+    int point_size;
+    bool bold;
+};
+
+inline constexpr FontSpec FONT_HEADER{"Arial", 16, true};
+inline constexpr FontSpec FONT_INPUT{"Arial", 11, false};
+inline constexpr FontSpec FONT_RESULT_LABEL{"Arial", 8, true};
+inline constexpr FontSpec FONT_RESULT_VAL{"Arial", 18, true};
+
+[[nodiscard]] inline QFont make_font(FontSpec spec)
+{
+    QFont font(QString::fromLatin1(spec.family), spec.point_size,
+               spec.bold ? QFont::Bold : QFont::Normal);
+    // Arial is served by a metric-compatible face where it is missing.
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+[[nodiscard]] inline QFont make_font(int point_size, bool bold)
+{
+    return make_font(FontSpec{"Arial", point_size, bold});
+}
+
+// "#1b264f", for style sheets.
+[[nodiscard]] inline QString css(QRgb rgb)
+{
+    return QColor(rgb).name();
+}
+
+} // namespace kestrand

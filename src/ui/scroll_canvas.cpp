@@ -1,0 +1,110 @@
+#include "scroll_canvas.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace kestrand {
+
+namespace {
+constexpr int WHEEL_NOTCH = 120;
+constexpr int BUTTON_WHEEL_UP = 4;
+constexpr int BUTTON_WHEEL_DOWN = 5;
+} // namespace
+
+int mousewheel_units(int delta, int button) noexcept
+{
+    if (delta != 0)
+        return -(delta / WHEEL_NOTCH); // integer division truncates toward zero
+    if (button == BUTTON_WHEEL_UP)
+        return -1;
+    if (button == BUTTON_WHEEL_DOWN)
+        return 1;
+    return 0;
+}
+
+int WheelAccumulator::units(int delta, int button) noexcept
+{
+    if (delta == 0)
+        return mousewheel_units(delta, button);
+    if ((delta > 0) != (m_remainder > 0))
+        m_remainder = 0;
+    // Keep the sum far from overflow whatever the device sends.
+    const long long total = static_cast<long long>(m_remainder) + delta;
+    const long long clamped = std::clamp(total, -(1LL << 30), 1LL << 30);
+    m_remainder = static_cast<int>(clamped % WHEEL_NOTCH);
+    return mousewheel_units(static_cast<int>(clamped), button);
+}
+
+ScrollCanvas::ScrollCanvas(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab goes from input to input, not to the area around them.
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The wheel is watched application-wide, as the widget under the pointer
+    // gets it first and inputs or labels inside the area may not pass it on.
+    qApp->installEventFilter(this);
+}
+
+void ScrollCanvas::_on_mousewheel(int delta, int button)
+{
+    const int units = m_wheel.units(delta, button);
+    if (units == 0)
+        return;
+    const int unit = viewport()->height() / 10;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(bar->value() + units * unit);
+}
+
+void ScrollCanvas::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    on_canvas_configure();
+}
+
+void ScrollCanvas::on_canvas_configure()
+{
+    QWidget *content = widget();
+    if (!content)
+        return;
+    const int width = viewport()->width();
+    const int height = content->hasHeightForWidth() ? content->heightForWidth(width)
+                                                    : content->sizeHint().height();
+    content->resize(width, qMax(height, content->minimumSizeHint().height()));
+}
+
+void ScrollCanvas::wheelEvent(QWheelEvent *event)
+{
+    _on_mousewheel(event->angleDelta().y(), 0);
+    event->accept();
+}
+
+bool ScrollCanvas::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && watched->isWidgetType()) {
+        auto *target = static_cast<QWidget *>(watched);
+        if (target == viewport() || viewport()->isAncestorOf(target)) {
+            wheelEvent(static_cast<QWheelEvent *>(event));
+            return true;
+        }
+        // The wheel over the scrollbar itself scrolls nothing.
+        if (target == verticalScrollBar()) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        on_canvas_configure();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+} // namespace kestrand

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QScrollArea>
+
+namespace kestrand {
+
+// Units to scroll for one wheel event: a non-zero delta scrolls
+// -trunc(delta / 120) units whatever the button; a zero delta scrolls one
+// unit up for pointer button 4 and one down for button 5; anything else
+// nothing. Negative is up.
+[[nodiscard]] int mousewheel_units(int delta, int button) noexcept;
+
+// High-resolution wheels and touchpads send many deltas below 120. Carrying
+// the remainder into the next event in the same direction lets them scroll
+// as far as whole notches would, while a single small delta still does not.
+class WheelAccumulator
+{
+public:
+    [[nodiscard]] int units(int delta, int button) noexcept;
+    void reset() noexcept { m_remainder = 0; }
+
+private:
+    int m_remainder = 0;
+};
+
+// The vertically scrolling area under the fixed part of the window. Its
+// content always spans the visible width and keeps its own height; the wheel
+// scrolls it while the pointer is over the content, not over the scrollbar.
+class ScrollCanvas : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit ScrollCanvas(QWidget *parent = nullptr);
+
+    // Scrolls by wheel units; one unit is a tenth of the visible height.
+    void _on_mousewheel(int delta, int button);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void on_canvas_configure();
+
+    WheelAccumulator m_wheel;
+};
+
+} // namespace kestrand
