@@ -94,10 +94,22 @@ void TestPriceFeed::choosing_fills_asset_value_data()
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<QString>("lots");
 
-    QTest::newRow("forex pair") << "USDJPY" << "7" << "USDJPY=X" << "7.14";
-    QTest::newRow("index future") << "SPX500 (S&P)" << "50" << "ES=F" << "1.00";
-    QTest::newRow("gold") << "XAUUSD (Gold)" << "10" << "GC=F" << "5.00";
-    QTest::newRow("crypto") << "BTCUSD" << "1" << "BTC-USD" << "50.00";
+    QTest::newRow("forex pair") << "USDJPY"
+                                << "7"
+                                << "USDJPY=X"
+                                << "7.14";
+    QTest::newRow("index future") << "SPX500 (S&P)"
+                                  << "50"
+                                  << "ES=F"
+                                  << "1.00";
+    QTest::newRow("gold") << "XAUUSD (Gold)"
+                          << "10"
+                          << "GC=F"
+                          << "5.00";
+    QTest::newRow("crypto") << "BTCUSD"
+                            << "1"
+                            << "BTC-USD"
+                            << "50.00";
 }
 
 void TestPriceFeed::choosing_fills_asset_value()

@@ -133,7 +133,7 @@ void KestrandApp::build_header()
     // Laid over the band rather than in its layout, at 92 % of its width.
     btn_theme = new QPushButton(QStringLiteral("🌙"), header_frame);
     btn_theme->setObjectName(QStringLiteral("btn_theme"));
-    btn_theme->setFont(make_font(12, false));
+    btn_theme->setFont(make_emoji_font(12, false));
     btn_theme->setFlat(true);
     btn_theme->setCursor(Qt::PointingHandCursor);
     btn_theme->setAccessibleName(QStringLiteral("Switch theme"));

@@ -75,7 +75,7 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     grid->addWidget(lbl_fails, 3, 1, Qt::AlignCenter);
 
     lbl_warning = make_label(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
-                             make_font(10, true), COLOR_WHITE, COLOR_DANGER);
+                             make_emoji_font(10, true), COLOR_WHITE, COLOR_DANGER);
     lbl_warning->setObjectName(QStringLiteral("lbl_warning"));
     lbl_warning->setAlignment(Qt::AlignCenter);
     lbl_warning->setContentsMargins(0, 2, 0, 2);

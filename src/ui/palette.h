@@ -53,6 +53,15 @@ inline constexpr FontSpec FONT_RESULT_VAL{"Arial", 18, true};
     return make_font(FontSpec{"Arial", point_size, bold});
 }
 
+// Arial with the colour emoji face behind it, for texts that carry a symbol
+// such as the theme button's moon and the risk banner's warning sign.
+[[nodiscard]] inline QFont make_emoji_font(int point_size, bool bold)
+{
+    QFont font = make_font(point_size, bold);
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Noto Color Emoji")});
+    return font;
+}
+
 // "#1b264f", for style sheets.
 [[nodiscard]] inline QString css(QRgb rgb)
 {
