@@ -1,0 +1,186 @@
+#include "market/quote_client.h"
+
+#include "market/quote_answer.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace kestrand {
+
+namespace {
+
+// The service throttles at once any client that does not look like a browser.
+QString browser_user_agent()
+{
+    return QStringLiteral(
+        "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:135.0) Gecko/20100101 Firefox/135.0");
+}
+
+} // namespace
+
+QUrl QuoteClient::default_base_url()
+{
+    return QUrl(QStringLiteral("https://query1.finance.yahoo.com"));
+}
+
+QuoteClient::QuoteClient(QUrl base_url, QObject *parent)
+    : QuoteSource(parent)
+    , base_url_(std::move(base_url))
+    , network_(new QNetworkAccessManager(this))
+{}
+
+QuoteClient::QuoteClient(QUrl base_url, QNetworkAccessManager *network, QObject *parent)
+    : QuoteSource(parent)
+    , base_url_(std::move(base_url))
+    , network_(network)
+{}
+
+QuoteClient::~QuoteClient()
+{
+    // Disconnect first: abort() emits the reply's finished() on the spot.
+    for (const auto &entry : pending_) {
+        Pending &pending = *entry.second;
+        pending.deadline->stop();
+        pending.deadline->disconnect(this);
+        pending.reply->disconnect(this);
+        pending.reply->abort();
+    }
+    pending_.clear();
+}
+
+void QuoteClient::use_system_proxy()
+{
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+}
+
+QUrl QuoteClient::request_url(const QString &symbol) const
+{
+    // "." and ".." would be folded away by path normalisation.
+    if (symbol.isEmpty() || symbol == QLatin1StringView(".") || symbol == QLatin1StringView(".."))
+        return {};
+    QByteArray path = base_url_.path(QUrl::FullyEncoded).toLatin1();
+    if (!path.endsWith('/'))
+        path += '/';
+    path += "v8/finance/chart/";
+    path += QUrl::toPercentEncoding(symbol);
+    QUrl url = base_url_;
+    // StrictMode keeps the percent-encoding as given, so "=" stays %3D.
+    url.setPath(QString::fromLatin1(path), QUrl::StrictMode);
+    url.setQuery(QStringLiteral("range=1d&interval=1d"), QUrl::StrictMode);
+    return url;
+}
+
+quint64 QuoteClient::request_price(const QString &symbol)
+{
+    const quint64 id = ++last_id_;
+    const QUrl url = request_url(symbol);
+    if (!url.isValid()) {
+        // Queued: the caller does not know the id before this returns.
+        QMetaObject::invokeMethod(
+            this, [this, id, symbol] { emit finished(id, symbol, false, 0.0); },
+            Qt::QueuedConnection);
+        return id;
+    }
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, browser_user_agent());
+    request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(3);
+    // Nothing of the answer but the price is kept, cookies included.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+
+    auto pending = std::make_unique<Pending>();
+    pending->symbol = symbol;
+    pending->reply.reset(network_->get(request));
+    QNetworkReply *reply = pending->reply.get();
+
+    // One deadline for the whole request: a transfer timeout would restart
+    // with every byte of a server that drips.
+    pending->deadline = new QTimer(reply);
+    pending->deadline->setSingleShot(true);
+    connect(pending->deadline, &QTimer::timeout, this, [this, id] { complete(id, false); });
+
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, id, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            check_announced_size(id, length.toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, id](qint64 received, qint64 total) {
+                check_announced_size(id, std::max(received, total));
+            });
+    connect(reply, &QNetworkReply::readyRead, this, [this, id] { on_ready_read(id); });
+    connect(reply, &QNetworkReply::finished, this, [this, id] { on_finished(id); });
+
+    pending->deadline->start(timeout_);
+    pending_.emplace(id, std::move(pending));
+    return id;
+}
+
+void QuoteClient::check_announced_size(quint64 id, qint64 size)
+{
+    if (size > max_answer_bytes)
+        complete(id, false);
+}
+
+void QuoteClient::on_ready_read(quint64 id)
+{
+    const auto it = pending_.find(id);
+    if (it == pending_.end())
+        return;
+    Pending &pending = *it->second;
+    // One byte past the limit is enough to know the answer is too long.
+    pending.body += pending.reply->read(max_answer_bytes + 1 - pending.body.size());
+    if (pending.body.size() > max_answer_bytes)
+        complete(id, false);
+}
+
+void QuoteClient::on_finished(quint64 id)
+{
+    const auto it = pending_.find(id);
+    if (it == pending_.end())
+        return;
+    Pending &pending = *it->second;
+    QNetworkReply &reply = *pending.reply;
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply.error() != QNetworkReply::NoError || status != 200) {
+        complete(id, false);
+        return;
+    }
+    pending.body += reply.read(max_answer_bytes + 1 - pending.body.size());
+    if (pending.body.size() > max_answer_bytes) {
+        complete(id, false);
+        return;
+    }
+    const std::optional<double> price = parse_quote_answer(pending.body);
+    complete(id, price.has_value(), price.value_or(0.0));
+}
+
+void QuoteClient::complete(quint64 id, bool ok, double price)
+{
+    auto node = pending_.extract(id);
+    if (node.empty())
+        return;
+    std::unique_ptr<Pending> pending = std::move(node.mapped());
+    pending->deadline->stop();
+    pending->deadline->disconnect(this);
+    pending->reply->disconnect(this);
+    if (pending->reply->isRunning())
+        pending->reply->abort();
+    const QString symbol = pending->symbol;
+    pending.reset();
+    emit finished(id, symbol, ok, price);
+}
+
+} // namespace kestrand

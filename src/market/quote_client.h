@@ -1,0 +1,83 @@
+#pragma once
+
+#include "market/quote_source.h"
+
+#include <QByteArray>
+#include <QScopedPointer>
+#include <QUrl>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+namespace kestrand {
+
+// Fetches last traded prices from the chart service over HTTPS:
+// GET {base}/v8/finance/chart/{symbol}?range=1d&interval=1d.
+// Every request ends in exactly one finished(): with the price, or with
+// ok == false on any HTTP status but 200, an answer that carries no price,
+// an answer over max_answer_bytes, a network or TLS failure, or when the
+// whole request takes longer than timeout(). TLS certificates are always
+// verified; redirects are followed only when they keep the scheme as safe
+// (https stays https). Destroying the client aborts what is in flight and
+// emits nothing more.
+class QuoteClient : public QuoteSource
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds default_timeout{10'000};
+    static constexpr qint64 max_answer_bytes = 1024 * 1024;
+
+    static QUrl default_base_url();
+
+    // Owns its own QNetworkAccessManager.
+    explicit QuoteClient(QUrl base_url = default_base_url(), QObject *parent = nullptr);
+    // Uses network, which must outlive the client; for sharing one manager
+    // across the application.
+    QuoteClient(QUrl base_url, QNetworkAccessManager *network, QObject *parent = nullptr);
+    ~QuoteClient() override;
+
+    quint64 request_price(const QString &symbol) override;
+
+    // Applies to requests started afterwards.
+    void set_timeout(std::chrono::milliseconds timeout) noexcept { timeout_ = timeout; }
+    std::chrono::milliseconds timeout() const noexcept { return timeout_; }
+
+    // Makes every QNetworkAccessManager of the application use the system's
+    // proxy settings; call once at start-up.
+    static void use_system_proxy();
+
+    QUrl base_url() const { return base_url_; }
+    // The address asked for symbol; the symbol is one percent-encoded path segment.
+    QUrl request_url(const QString &symbol) const;
+
+private:
+    struct Pending
+    {
+        QString symbol;
+        QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply;
+        QTimer *deadline = nullptr; // child of reply, goes with it
+        QByteArray body;
+    };
+
+    void on_ready_read(quint64 id);
+    void on_finished(quint64 id);
+    void check_announced_size(quint64 id, qint64 size);
+    // Ends request id: forgets it, aborts its reply if still running, then
+    // emits finished(). Nothing touches members after the emit, so a
+    // receiver may destroy the client.
+    void complete(quint64 id, bool ok, double price = 0.0);
+
+    QUrl base_url_;
+    QNetworkAccessManager *network_;
+    std::chrono::milliseconds timeout_ = default_timeout;
+    quint64 last_id_ = 0;
+    std::map<quint64, std::unique_ptr<Pending>> pending_;
+};
+
+} // namespace kestrand

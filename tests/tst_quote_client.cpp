@@ -1,0 +1,493 @@
+#include "market/quote_answer.h"
+#include "market/quote_client.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace kestrand;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Action {
+    Answer,         // send the answer, then close
+    AnswerThenHang, // send the answer, keep the connection open, send nothing more
+    Hang,           // read the request, never answer
+    Close,          // close the connection without answering
+    Reset,          // reset the connection while the request is still unread
+    Drip,           // send the headers, then the body one byte every 100 ms
+    Refused,        // nothing listens on the port
+};
+
+// A loopback HTTP server that gives every connection the same canned answer
+// and keeps the request heads it received.
+class MiniHttpServer : public QTcpServer
+{
+public:
+    MiniHttpServer(Action action, QByteArray answer)
+        : action_(action)
+        , answer_(std::move(answer))
+    {
+        listen(QHostAddress::LocalHost);
+    }
+
+    QUrl url() const
+    {
+        QUrl url;
+        url.setScheme(QStringLiteral("http"));
+        url.setHost(QStringLiteral("127.0.0.1"));
+        url.setPort(serverPort());
+        return url;
+    }
+
+    QList<QByteArray> requests;
+
+    int open_connections() const
+    {
+        int open = 0;
+        for (const QTcpSocket *socket : findChildren<QTcpSocket *>())
+            open += socket->state() == QAbstractSocket::ConnectedState;
+        return open;
+    }
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(handle);
+        // Reading a single byte leaves the rest of the request unread, so
+        // closing the socket makes the kernel send a reset.
+        if (action_ == Action::Reset)
+            socket->setReadBufferSize(1);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { on_data(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+private:
+    void on_data(QTcpSocket *socket)
+    {
+        if (action_ == Action::Reset) {
+            socket->abort();
+            return;
+        }
+        QByteArray &received = received_[socket];
+        received += socket->readAll();
+        const qsizetype head_end = received.indexOf("\r\n\r\n");
+        if (head_end < 0 || answered_.contains(socket))
+            return;
+        answered_.insert(socket, true);
+        requests.append(received.left(head_end + 2));
+
+        switch (action_) {
+        case Action::Answer:
+            socket->write(answer_);
+            socket->disconnectFromHost();
+            break;
+        case Action::AnswerThenHang:
+            socket->write(answer_);
+            break;
+        case Action::Close:
+            socket->disconnectFromHost();
+            break;
+        case Action::Drip: {
+            const qsizetype body_start = answer_.indexOf("\r\n\r\n") + 4;
+            socket->write(answer_.left(body_start));
+            auto *timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket,
+                    [socket, rest = answer_.mid(body_start)]() mutable {
+                        socket->write(rest.left(1));
+                        rest.remove(0, 1);
+                    });
+            timer->start(100);
+            break;
+        }
+        case Action::Hang:
+        case Action::Reset:
+        case Action::Refused:
+            break;
+        }
+    }
+
+    Action action_;
+    QByteArray answer_;
+    QHash<QTcpSocket *, QByteArray> received_;
+    QHash<QTcpSocket *, bool> answered_;
+};
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(KESTRAND_TEST_DATA "/quote-answers/") + QLatin1StringView(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+QByteArray http(const QByteArray &status, const QByteArray &body,
+                const QByteArray &type = "application/json;charset=utf-8")
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray with_price(const QByteArray &price_json)
+{
+    return R"({"chart":{"result":[{"meta":{"symbol":"EURUSD=X","regularMarketPrice":)" +
+           price_json + "}}],\"error\":null}}";
+}
+
+// A valid answer padded with trailing blanks to size bytes.
+QByteArray padded_answer(qsizetype size)
+{
+    QByteArray body = with_price("1.5");
+    body.append(size - body.size(), ' ');
+    return body;
+}
+
+QByteArray head_field(const QByteArray &head, const QByteArray &name)
+{
+    for (const QByteArray &line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestQuoteClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void parse_answer_data();
+    void parse_answer();
+
+    void answers_data();
+    void answers();
+
+    void request_data();
+    void request();
+
+    void invalid_symbol_fails_later_data();
+    void invalid_symbol_fails_later();
+
+    void every_request_finishes_once();
+
+    void destroying_client_aborts_hanging_requests_data();
+    void destroying_client_aborts_hanging_requests();
+};
+
+void TestQuoteClient::init()
+{
+    // The client never prints anything, not even when aborted.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+}
+
+void TestQuoteClient::parse_answer_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("price");
+
+    QTest::newRow("integer price") << with_price("2952") << true << 2952.0;
+    QTest::newRow("negative price (crude oil, April 2020)")
+        << with_price("-37.63") << true << -37.63;
+    QTest::newRow("exponent") << with_price("1.0436e0") << true << 1.0436;
+    QTest::newRow("error null, price given") << with_price("1.5") << true << 1.5;
+    QTest::newRow("numeric string") << with_price(R"("1.0436")") << false << 0.0;
+    QTest::newRow("price overflows a double") << with_price("1e999") << false << 0.0;
+    QTest::newRow("price is an object") << with_price(R"({"raw":1.5})") << false << 0.0;
+    QTest::newRow("error is false") << QByteArray(R"({"chart":{"result":[{"meta":)"
+                                                  R"({"regularMarketPrice":1.5}}],"error":false}})")
+                                    << false << 0.0;
+    QTest::newRow("result is null")
+        << QByteArray(R"({"chart":{"result":null,"error":null}})") << false << 0.0;
+    QTest::newRow("result[0] is not an object")
+        << QByteArray(R"({"chart":{"result":[1.5],"error":null}})") << false << 0.0;
+    QTest::newRow("chart is an array") << QByteArray(R"({"chart":[]})") << false << 0.0;
+    QTest::newRow("top level is an array") << QByteArray("[1.5]") << false << 0.0;
+    QTest::newRow("empty body") << QByteArray() << false << 0.0;
+    QTest::newRow("truncated") << with_price("1.5").chopped(3) << false << 0.0;
+    QTest::newRow("trailing garbage") << with_price("1.5") + "x" << false << 0.0;
+}
+
+void TestQuoteClient::parse_answer()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, ok);
+    QFETCH(double, price);
+
+    // The decimal point must not follow the user's locale.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const std::optional<double> parsed = parse_quote_answer(body);
+    QLocale::setDefault(QLocale::c());
+
+    QCOMPARE(parsed.has_value(), ok);
+    if (ok)
+        QCOMPARE(*parsed, price);
+}
+
+void TestQuoteClient::answers_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("timeout_ms");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("price");
+
+    // Long enough never to fire: those rows must end for another reason.
+    const int patient = 60'000;
+    const int short_deadline = 300;
+    const QByteArray ok200 = "200 OK";
+    const qsizetype limit = QuoteClient::max_answer_bytes;
+
+    QTest::newRow("recorded EURUSD=X")
+        << Action::Answer << http(ok200, fixture("EURUSD=X.json")) << patient << true << 1.0436;
+    QTest::newRow("recorded GC=F")
+        << Action::Answer << http(ok200, fixture("GC=F.json")) << patient << true << 2952.5;
+    QTest::newRow("recorded BTC-USD")
+        << Action::Answer << http(ok200, fixture("BTC-USD.json")) << patient << true << 97208.17;
+    QTest::newRow("recorded 404 for an unknown symbol")
+        << Action::Answer << http("404 Not Found", fixture("not-found.404.json")) << patient
+        << false << 0.0;
+    QTest::newRow("503 with a price in the body")
+        << Action::Answer << http("503 Service Unavailable", with_price("1.5")) << patient << false
+        << 0.0;
+    QTest::newRow("429 throttled")
+        << Action::Answer << http("429 Too Many Requests", "Too Many Requests", "text/plain")
+        << patient << false << 0.0;
+    QTest::newRow("200 with Too Many Requests text")
+        << Action::Answer << http(ok200, "Too Many Requests", "text/plain") << patient << false
+        << 0.0;
+    QTest::newRow("200 with Edge: Too Many Requests text")
+        << Action::Answer << http(ok200, "Edge: Too Many Requests", "text/plain") << patient
+        << false << 0.0;
+    QTest::newRow("200 with an HTML page")
+        << Action::Answer
+        << http(ok200, "<!DOCTYPE html><html><body>Will be right back</body></html>", "text/html")
+        << patient << false << 0.0;
+    QTest::newRow("price null") << Action::Answer << http(ok200, with_price("null")) << patient
+                                << false << 0.0;
+    QTest::newRow("price a string")
+        << Action::Answer << http(ok200, with_price(R"("1.0436")")) << patient << false << 0.0;
+    QTest::newRow("price missing")
+        << Action::Answer
+        << http(ok200, R"({"chart":{"result":[{"meta":{"symbol":"EURUSD=X"}}],"error":null}})")
+        << patient << false << 0.0;
+    QTest::newRow("result empty") << Action::Answer
+                                  << http(ok200, R"({"chart":{"result":[],"error":null}})")
+                                  << patient << false << 0.0;
+    QTest::newRow("chart.error set with 200 and a price")
+        << Action::Answer
+        << http(ok200, R"({"chart":{"result":[{"meta":{"regularMarketPrice":1.5}}],)"
+                       R"("error":{"code":"Internal","description":"x"}}})")
+        << patient << false << 0.0;
+
+    // Bodies without Content-Length, ended by closing the connection.
+    const QByteArray unsized_head =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
+    QTest::newRow("answer of exactly 1 MiB")
+        << Action::Answer << unsized_head + padded_answer(limit) << patient << true << 1.5;
+    QTest::newRow("answer of 1 MiB and 1 byte")
+        << Action::Answer << unsized_head + padded_answer(limit + 1) << patient << false << 0.0;
+    // The server stalls after the limit: only stopping at the limit ends these.
+    QTest::newRow("Content-Length announces 2 MiB")
+        << Action::AnswerThenHang
+        << "HTTP/1.1 200 OK\r\nContent-Length: 2097152\r\n\r\n" + QByteArray(1000, ' ') << patient
+        << false << 0.0;
+    QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 17; ++i)
+        chunked += "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
+    QTest::newRow("chunked past 1 MiB")
+        << Action::AnswerThenHang << chunked << patient << false << 0.0;
+
+    QTest::newRow("closed without answer")
+        << Action::Close << QByteArray() << patient << false << 0.0;
+    QTest::newRow("connection reset") << Action::Reset << QByteArray() << patient << false << 0.0;
+    QTest::newRow("connection refused")
+        << Action::Refused << QByteArray() << patient << false << 0.0;
+    QTest::newRow("no answer before the deadline")
+        << Action::Hang << QByteArray() << short_deadline << false << 0.0;
+    // A valid answer that drips for seconds: a per-byte timeout would never
+    // fire and the price would arrive; the deadline must end it first.
+    QTest::newRow("answer dripping past the deadline")
+        << Action::Drip << http(ok200, with_price("1.5")) << short_deadline << false << 0.0;
+}
+
+void TestQuoteClient::answers()
+{
+    QFETCH(Action, action);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, timeout_ms);
+    QFETCH(bool, ok);
+    QFETCH(double, price);
+
+    MiniHttpServer server(action, answer);
+    QVERIFY(server.isListening());
+    const QUrl base = server.url();
+    if (action == Action::Refused)
+        server.close();
+
+    QuoteClient client(base);
+    client.set_timeout(std::chrono::milliseconds(timeout_ms));
+    QSignalSpy spy(&client, &QuoteSource::finished);
+    const quint64 id = client.request_price(QStringLiteral("EURUSD=X"));
+
+    QTRY_COMPARE(spy.size(), 1);
+    const QList<QVariant> args = spy.takeFirst();
+    QCOMPARE(args.at(0).toULongLong(), id);
+    QCOMPARE(args.at(1).toString(), QStringLiteral("EURUSD=X"));
+    QCOMPARE(args.at(2).toBool(), ok);
+    if (ok)
+        QCOMPARE(args.at(3).toDouble(), price);
+}
+
+void TestQuoteClient::request_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QByteArray>("target");
+
+    QTest::newRow("forex pair") << QStringLiteral("EURUSD=X")
+                                << QByteArray("/v8/finance/chart/EURUSD%3DX?range=1d&interval=1d");
+    QTest::newRow("future") << QStringLiteral("GC=F")
+                            << QByteArray("/v8/finance/chart/GC%3DF?range=1d&interval=1d");
+    QTest::newRow("crypto pair") << QStringLiteral("BTC-USD")
+                                 << QByteArray("/v8/finance/chart/BTC-USD?range=1d&interval=1d");
+    QTest::newRow("slash, space, question mark stay in one segment")
+        << QStringLiteral("A/B C?")
+        << QByteArray("/v8/finance/chart/A%2FB%20C%3F?range=1d&interval=1d");
+}
+
+void TestQuoteClient::request()
+{
+    QFETCH(QString, symbol);
+    QFETCH(QByteArray, target);
+
+    MiniHttpServer server(Action::Answer, http("200 OK", fixture("EURUSD=X.json")));
+    QVERIFY(server.isListening());
+    QuoteClient client(server.url());
+    QSignalSpy spy(&client, &QuoteSource::finished);
+    client.request_price(symbol);
+    QTRY_COMPARE(spy.size(), 1);
+
+    QCOMPARE(server.requests.size(), 1);
+    const QByteArray head = server.requests.first();
+    QCOMPARE(head.left(head.indexOf("\r\n")), "GET " + target + " HTTP/1.1");
+    QVERIFY2(head_field(head, "user-agent").startsWith("Mozilla/5.0 ("), head.constData());
+    QCOMPARE(head_field(head, "accept"), QByteArray("application/json"));
+}
+
+void TestQuoteClient::invalid_symbol_fails_later_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("dot") << QStringLiteral(".");
+    QTest::newRow("dot dot") << QStringLiteral("..");
+}
+
+void TestQuoteClient::invalid_symbol_fails_later()
+{
+    QFETCH(QString, symbol);
+
+    MiniHttpServer server(Action::Answer, http("200 OK", fixture("EURUSD=X.json")));
+    QuoteClient client(server.url());
+    QSignalSpy spy(&client, &QuoteSource::finished);
+    const quint64 id = client.request_price(symbol);
+    // Not before the caller holds the id.
+    QCOMPARE(spy.size(), 0);
+    QTRY_COMPARE(spy.size(), 1);
+    QCOMPARE(spy.first().at(0).toULongLong(), id);
+    QCOMPARE(spy.first().at(2).toBool(), false);
+    QCOMPARE(server.requests.size(), 0);
+}
+
+void TestQuoteClient::every_request_finishes_once()
+{
+    MiniHttpServer answering(Action::Answer, http("200 OK", fixture("GC=F.json")));
+    MiniHttpServer hanging(Action::Hang, {});
+    QuoteClient client(answering.url());
+    client.set_timeout(200ms);
+    QSignalSpy spy(&client, &QuoteSource::finished);
+
+    const QStringList symbols = {QStringLiteral("GC=F"), QStringLiteral("NQ=F"),
+                                 QStringLiteral("GC=F")};
+    QList<quint64> ids;
+    for (const QString &symbol : symbols) {
+        ids.append(client.request_price(symbol));
+        if (ids.size() > 1)
+            QVERIFY(ids.last() > ids.at(ids.size() - 2));
+    }
+    QTRY_COMPARE(spy.size(), symbols.size());
+
+    // A later request's deadline passing means the earlier deadlines have
+    // passed too; they must not have produced a second finished().
+    QuoteClient late(hanging.url());
+    late.set_timeout(200ms);
+    QSignalSpy late_spy(&late, &QuoteSource::finished);
+    late.request_price(QStringLiteral("YM=F"));
+    QTRY_COMPARE(late_spy.size(), 1);
+
+    QCOMPARE(spy.size(), symbols.size());
+    QHash<quint64, QString> finished;
+    for (const QList<QVariant> &args : spy) {
+        QVERIFY(args.at(2).toBool());
+        QCOMPARE(args.at(3).toDouble(), 2952.5);
+        finished.insert(args.at(0).toULongLong(), args.at(1).toString());
+    }
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        QCOMPARE(finished.value(ids.at(i)), symbols.at(i));
+}
+
+void TestQuoteClient::destroying_client_aborts_hanging_requests_data()
+{
+    QTest::addColumn<bool>("shared_network");
+    QTest::newRow("own network manager") << false;
+    QTest::newRow("shared network manager") << true;
+}
+
+void TestQuoteClient::destroying_client_aborts_hanging_requests()
+{
+    QFETCH(bool, shared_network);
+
+    MiniHttpServer server(Action::Hang, {});
+    QNetworkAccessManager network;
+    auto client = shared_network ? std::make_unique<QuoteClient>(server.url(), &network)
+                                 : std::make_unique<QuoteClient>(server.url());
+    QSignalSpy spy(client.get(), &QuoteSource::finished);
+
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start(10);
+
+    for (const char *symbol : {"EURUSD=X", "GC=F", "BTC-USD"})
+        client->request_price(QString::fromLatin1(symbol));
+    QTRY_COMPARE(server.requests.size(), 3);
+    QTRY_COMPARE(server.open_connections(), 3);
+    // The requests hang, and the event loop keeps turning meanwhile.
+    const int ticks_before = ticks;
+    QTRY_VERIFY(ticks >= ticks_before + 3);
+    QCOMPARE(spy.size(), 0);
+
+    client.reset();
+    QCOMPARE(spy.size(), 0);
+    // The connections were really dropped, not left to the network manager.
+    QTRY_COMPARE(server.open_connections(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestQuoteClient)
+#include "tst_quote_client.moc"
