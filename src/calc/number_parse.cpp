@@ -38,7 +38,7 @@ constexpr bool is_space_sequence(unsigned char b0, unsigned char b1, unsigned ch
         if (b0 == 0xE1)
             return b1 == 0x9A && b2 == 0x80;
         if (b0 == 0xE2 && b1 == 0x80)
-            return b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF;
+            return (b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF;
         if (b0 == 0xE2 && b1 == 0x81)
             return b2 == 0x9F;
         return b0 == 0xE3 && b1 == 0x80 && b2 == 0x80;
