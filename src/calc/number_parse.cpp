@@ -135,16 +135,16 @@ bool overflows(std::string_view digits) noexcept
     constexpr std::int64_t limit = std::int64_t{1} << 40;
     std::int64_t lead = 0; // decimal exponent of the leading non-zero digit
     std::size_t i = 0;
-    std::int64_t int_digits = 0;
+    std::int64_t after_lead = 0; // integer digits after the leading one
     bool found = false;
     for (; i < digits.size() && is_digit(digits[i]); ++i) {
         if (found)
-            ++int_digits;
+            ++after_lead;
         else if (digits[i] != '0')
             found = true;
     }
     if (found) {
-        lead = int_digits;
+        lead = after_lead;
     } else if (i < digits.size() && digits[i] == '.') {
         for (++i; i < digits.size() && is_digit(digits[i]); ++i) {
             --lead;
