@@ -231,6 +231,7 @@ void TstCalc::parse_number_data()
         QTest::addRow("%s before a number", name) << text + "5" << false << 0.0;
         QTest::addRow("%s after a number", name) << "5" + text << false << 0.0;
     }
+    reject("en quad cut short before a digit", "5" + QByteArray("\xe2\x80") + "0");
     reject("embedded NUL", QByteArray("12").insert(1, '\0'));
     reject("trailing NUL", QByteArray("5\0", 2));
 }

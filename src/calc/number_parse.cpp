@@ -38,7 +38,7 @@ constexpr bool is_space_sequence(unsigned char b0, unsigned char b1, unsigned ch
         if (b0 == 0xE1)
             return b1 == 0x9A && b2 == 0x80;
         if (b0 == 0xE2 && b1 == 0x80)
-            return b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF;
+            return (b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF;
         if (b0 == 0xE2 && b1 == 0x81)
             return b2 == 0x9F;
         return b0 == 0xE3 && b1 == 0x80 && b2 == 0x80;
@@ -135,16 +135,16 @@ bool overflows(std::string_view digits) noexcept
     constexpr std::int64_t limit = std::int64_t{1} << 40;
     std::int64_t lead = 0; // decimal exponent of the leading non-zero digit
     std::size_t i = 0;
-    std::int64_t int_digits = 0;
+    std::int64_t after_lead = 0; // integer digits after the leading one
     bool found = false;
     for (; i < digits.size() && is_digit(digits[i]); ++i) {
         if (found)
-            ++int_digits;
+            ++after_lead;
         else if (digits[i] != '0')
             found = true;
     }
     if (found) {
-        lead = int_digits;
+        lead = after_lead;
     } else if (i < digits.size() && digits[i] == '.') {
         for (++i; i < digits.size() && is_digit(digits[i]); ++i) {
             --lead;

@@ -62,7 +62,8 @@ struct PanelText
 // "$" and the grouped amount; a minus sign follows the dollar sign: "$-500.00".
 [[nodiscard]] std::string format_money(double value);
 
-// A finite whole number with all its digits, no grouping, "0" never "-0".
+// A finite whole number with all its digits, no grouping, "0" never "-0". A
+// fraction is cut off toward zero.
 [[nodiscard]] std::string format_whole(double value);
 
 } // namespace kestrand::calc
