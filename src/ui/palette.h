@@ -58,7 +58,11 @@ inline constexpr FontSpec FONT_RESULT_VAL{"Arial", 18, true};
 [[nodiscard]] inline QFont make_emoji_font(int point_size, bool bold)
 {
     QFont font = make_font(point_size, bold);
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Noto Color Emoji")});
+    // Liberation Sans stands in for Arial where Arial is missing; named here
+    // because a family list skips fontconfig's substitution, and the emoji
+    // face must not become the primary font (its spaces are wide).
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Noto Color Emoji")});
     return font;
 }
 
