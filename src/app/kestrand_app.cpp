@@ -388,12 +388,13 @@ void KestrandApp::auto_calc()
 void KestrandApp::calculate()
 {
     const QByteArray balance = entry_balance->text().toUtf8();
-    const QByteArray risk = entry_risk->text().toUtf8();
     const QByteArray sl = entry_sl->text().toUtf8();
+    const QByteArray risk = entry_risk->text().toUtf8();
     const QByteArray asset = entry_asset->text().toUtf8();
-    const auto figures = calc::calculate(balance.toStdString(), risk.toStdString(),
-                                         sl.toStdString(), asset.toStdString());
-    if (figures)
+    const auto view = [](const QByteArray &bytes) {
+        return std::string_view(bytes.constData(), size_t(bytes.size()));
+    };
+    if (const auto figures = calc::calculate(view(balance), view(risk), view(sl), view(asset)))
         result_frame->show_figures(*figures);
 }
 

@@ -102,6 +102,8 @@ void ResultsPanel::show_figures(const calc::PanelText &figures)
 
 void ResultsPanel::set_danger(bool danger)
 {
+    if (danger == m_danger)
+        return;
     m_danger = danger;
     const QRgb bg = danger ? COLOR_DANGER : COLOR_NAVY;
     for (QWidget *widget :
