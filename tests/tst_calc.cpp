@@ -380,16 +380,11 @@ void TstCalc::parse_number_megabyte_inputs_data()
         << QByteArray("1_").repeated(MB / 2) + "_1" << false << 0.0;
 }
 
+// Same columns and checks as parse_number; kept apart so the huge rows
+// report on their own.
 void TstCalc::parse_number_megabyte_inputs()
 {
-    QFETCH(QByteArray, text);
-    QFETCH(bool, accepted);
-    QFETCH(double, expected);
-
-    const std::optional<double> value = kestrand::calc::parse_number(view(text));
-    QCOMPARE(value.has_value(), accepted);
-    if (accepted)
-        QVERIFY2(identical(*value, expected), describe(*value).constData());
+    parse_number();
 }
 
 void TstCalc::format_two_decimals_data()
