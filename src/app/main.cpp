@@ -3,6 +3,8 @@
 #include "market/quote_client.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QWidget>
 
 #include <cstdio>
@@ -11,6 +13,15 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrand"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTRAND_VERSION));
+    QApplication::setOrganizationName(QStringLiteral(KESTRAND_ORGANIZATION));
+    QApplication::setOrganizationDomain(QStringLiteral(KESTRAND_ORGANIZATION_DOMAIN));
+    // Ties the window to its menu entry and icon on Wayland desktops.
+    QApplication::setDesktopFileName(QStringLiteral(KESTRAND_APP_ID));
+    QIcon icon;
+    for (const QFileInfo &file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
+        icon.addFile(file.filePath());
+    QApplication::setWindowIcon(icon);
 
     // Settled once, before the window exists: without a TLS backend no price
     // can be fetched, and the trader is told so on an explicit refresh.

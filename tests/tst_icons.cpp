@@ -1,0 +1,101 @@
+// The icon files rendered at build time: the PNGs the desktop shows, the
+// .ico the Windows executable embeds, read back through Qt's own .ico reader,
+// and the window icon resource.
+
+#include <QDir>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+const QList<int> ICO_SIZES{16, 24, 32, 48, 64, 128, 256};
+
+QString icon_file(const QString &name)
+{
+    return QDir(QStringLiteral(KESTRAND_ICON_DIR)).filePath(name);
+}
+
+QImage png_of_size(int size)
+{
+    return QImage(icon_file(QStringLiteral("kestrand-%1.png").arg(size)))
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class TestIcons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void png_data();
+    void png();
+    void ico_entry_data();
+    void ico_entry();
+    void window_icon_resource();
+};
+
+void TestIcons::png_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512})
+        QTest::addRow("%d px", size) << size;
+}
+
+// Rendered at its own size on a transparent ground, the rounded square
+// leaves the corners clear and covers the middle.
+void TestIcons::png()
+{
+    QFETCH(int, size);
+    const QImage image = png_of_size(size);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), QSize(size, size));
+    QVERIFY(image.hasAlphaChannel());
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(image.pixel(size - 1, size - 1)), 0);
+    QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
+}
+
+void TestIcons::ico_entry_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("size");
+    for (int i = 0; i < ICO_SIZES.size(); ++i)
+        QTest::addRow("%d px", ICO_SIZES[i]) << i << ICO_SIZES[i];
+}
+
+// Each entry holds exactly the pixels of the PNG of its size: a swapped
+// colour order, rows upside down or a wrong mask would show here.
+void TestIcons::ico_entry()
+{
+    QFETCH(int, index);
+    QFETCH(int, size);
+    QImageReader reader(icon_file(QStringLiteral("kestrand.ico")), "ico");
+    QCOMPARE(reader.imageCount(), int(ICO_SIZES.size()));
+    QVERIFY(reader.jumpToImage(index));
+    const QImage entry = reader.read();
+    QVERIFY2(!entry.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(entry.size(), QSize(size, size));
+    QCOMPARE(entry.convertToFormat(QImage::Format_ARGB32), png_of_size(size));
+}
+
+// The program builds its window icon from whatever the resource holds.
+void TestIcons::window_icon_resource()
+{
+    QIcon icon;
+    for (const QFileInfo &file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
+        icon.addFile(file.filePath());
+    QList<QSize> expected;
+    for (int size : ICO_SIZES)
+        expected.append(QSize(size, size));
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    QCOMPARE(sizes, expected);
+}
+
+QTEST_MAIN(TestIcons)
+#include "tst_icons.moc"
