@@ -1,8 +1,9 @@
 // Splits the input at its first three line feeds into the balance, risk,
 // stop-loss and asset-value fields and runs the whole calculation. Checks the
-// parser against a slow reference (a regular expression for the grammar and
-// strtod in the C locale for the value) and the shapes and round trips of the
-// formatted figures.
+// parser against slow references written from the grammar (a hand-written
+// state machine for texts of any length, a regular expression for short ones,
+// and strtod in the C locale for the value), and the formatted figures
+// against printf in the C locale, their shapes and their round trips.
 
 #include "calc/position_size.h"
 
@@ -101,6 +102,81 @@ std::string_view reference_trim(std::string_view s)
     return s.substr(begin, points[last - 1].offset + points[last - 1].length - begin);
 }
 
+// The grammar as a state machine, one character at a time:
+//   [+-]? ( inf | infinity | nan | mantissa exponent? )   (words in any case)
+//   mantissa = digits ( "." digits? )? | "." digits
+//   exponent = [eE] [+-]? digits
+//   digits   = digit ( "_"? digit )*
+bool grammar_accepts(std::string_view s)
+{
+    if (!s.empty() && (s.front() == '+' || s.front() == '-'))
+        s.remove_prefix(1);
+    std::string lower;
+    for (const char c : s)
+        lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    if (lower == "inf" || lower == "infinity" || lower == "nan")
+        return true;
+
+    enum State {
+        Start,
+        Int,       // a digit of the whole part was last
+        IntLink,   // an underscore in the whole part was last
+        LonePoint, // a point with no digit before it
+        Point,     // a point after whole digits
+        Frac,      // a digit of the fraction was last
+        FracLink,  // an underscore in the fraction was last
+        Exp,       // the exponent mark was last
+        ExpSign,   // the exponent's sign was last
+        ExpDigit,  // a digit of the exponent was last
+        ExpLink,   // an underscore in the exponent was last
+        Reject,
+    };
+    State state = Start;
+    for (const char c : s) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool link = c == '_';
+        const bool point = c == '.';
+        const bool mark = c == 'e' || c == 'E';
+        const bool sign = c == '+' || c == '-';
+        switch (state) {
+        case Start:
+            state = digit ? Int : point ? LonePoint : Reject;
+            break;
+        case Int:
+            state = digit ? Int : link ? IntLink : point ? Point : mark ? Exp : Reject;
+            break;
+        case IntLink:
+            state = digit ? Int : Reject;
+            break;
+        case LonePoint:
+            state = digit ? Frac : Reject;
+            break;
+        case Point:
+            state = digit ? Frac : mark ? Exp : Reject;
+            break;
+        case Frac:
+            state = digit ? Frac : link ? FracLink : mark ? Exp : Reject;
+            break;
+        case FracLink:
+            state = digit ? Frac : Reject;
+            break;
+        case Exp:
+            state = digit ? ExpDigit : sign ? ExpSign : Reject;
+            break;
+        case ExpSign:
+        case ExpLink:
+            state = digit ? ExpDigit : Reject;
+            break;
+        case ExpDigit:
+            state = digit ? ExpDigit : link ? ExpLink : Reject;
+            break;
+        case Reject:
+            return false;
+        }
+    }
+    return state == Int || state == Point || state == Frac || state == ExpDigit;
+}
+
 const std::regex &grammar()
 {
     static const std::regex re(
@@ -109,10 +185,15 @@ const std::regex &grammar()
     return re;
 }
 
+locale_t c_locale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    return locale;
+}
+
 double strtod_c(const std::string &text, char **end)
 {
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
-    return strtod_l(text.c_str(), end, c_locale);
+    return strtod_l(text.c_str(), end, c_locale());
 }
 
 void check_parse(std::string_view field)
@@ -120,6 +201,7 @@ void check_parse(std::string_view field)
     const std::optional<double> value = parse_number(field);
     const std::string_view core = reference_trim(field);
 
+    CHECK(grammar_accepts(core) == value.has_value());
     // The regular expression recurses per character; keep it to short texts.
     if (core.size() <= 200) {
         const bool matches = std::regex_match(core.begin(), core.end(), grammar());
@@ -147,6 +229,35 @@ void check_parse(std::string_view field)
     const double reference = strtod_c(digits, &end);
     CHECK(end == digits.c_str() + digits.size());
     CHECK(identical(*value, reference));
+}
+
+// printf in the C locale rounds the exact binary value, ties to even.
+std::string printf_c(const char *format, double value)
+{
+    const locale_t previous = uselocale(c_locale());
+    std::array<char, 512> buf;
+    const int len = std::snprintf(buf.data(), buf.size(), format, value);
+    uselocale(previous);
+    CHECK(len > 0 && std::size_t(len) < buf.size());
+    return {buf.data(), std::size_t(len)};
+}
+
+// A comma before each group of three integer digits, counted from the point.
+std::string group_reference(const std::string &plain)
+{
+    const std::size_t point = plain.find('.');
+    const std::size_t first_digit = plain.front() == '-' ? 1 : 0;
+    std::string out = plain.substr(point);
+    int in_group = 0;
+    for (std::size_t i = point; i-- > first_digit;) {
+        if (in_group == 3) {
+            out.insert(out.begin(), ',');
+            in_group = 0;
+        }
+        out.insert(out.begin(), plain[i]);
+        ++in_group;
+    }
+    return plain.substr(0, first_digit) + out;
 }
 
 bool all_digits(std::string_view s)
@@ -231,6 +342,9 @@ void check_format(double value)
         CHECK(fixed == (std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf"));
         return;
     }
+    const std::string reference = printf_c("%.2f", value);
+    CHECK(fixed == reference);
+    CHECK(grouped == group_reference(reference));
     CHECK((fixed.front() == '-') == std::signbit(value));
     const std::optional<double> back = parse_number(fixed);
     CHECK(back);
@@ -242,6 +356,9 @@ void check_format(double value)
 
     const double whole = std::trunc(value);
     const std::string whole_text = format_whole(whole);
+    const std::string whole_reference = printf_c("%.0f", whole);
+    CHECK(whole_text == (whole_reference == "-0" ? "0" : whole_reference));
+    CHECK(format_whole(value) == whole_text);
     CHECK(is_whole_shape(whole_text));
     CHECK(parse_number(whole_text) == whole);
 }

@@ -1,5 +1,6 @@
 #include "market/quote_answer.h"
 #include "market/quote_client.h"
+#include "mini_http_server.h"
 
 #include <QFile>
 #include <QHash>
@@ -15,114 +16,10 @@
 #include <memory>
 
 using namespace kestrand;
+using namespace kestrand::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-enum class Action {
-    Answer,         // send the answer, then close
-    AnswerThenHang, // send the answer, keep the connection open, send nothing more
-    Hang,           // read the request, never answer
-    Close,          // close the connection without answering
-    Reset,          // reset the connection while the request is still unread
-    Drip,           // send the headers, then the body one byte every 100 ms
-    Refused,        // nothing listens on the port
-};
-
-// A loopback HTTP server that gives every connection the same canned answer
-// and keeps the request heads it received.
-class MiniHttpServer : public QTcpServer
-{
-public:
-    MiniHttpServer(Action action, QByteArray answer)
-        : action_(action)
-        , answer_(std::move(answer))
-    {
-        listen(QHostAddress::LocalHost);
-    }
-
-    QUrl url() const
-    {
-        QUrl url;
-        url.setScheme(QStringLiteral("http"));
-        url.setHost(QStringLiteral("127.0.0.1"));
-        url.setPort(serverPort());
-        return url;
-    }
-
-    QList<QByteArray> requests;
-
-    int open_connections() const
-    {
-        int open = 0;
-        for (const QTcpSocket *socket : findChildren<QTcpSocket *>())
-            open += socket->state() == QAbstractSocket::ConnectedState;
-        return open;
-    }
-
-protected:
-    void incomingConnection(qintptr handle) override
-    {
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(handle);
-        // Reading a single byte leaves the rest of the request unread, so
-        // closing the socket makes the kernel send a reset.
-        if (action_ == Action::Reset)
-            socket->setReadBufferSize(1);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { on_data(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
-
-private:
-    void on_data(QTcpSocket *socket)
-    {
-        if (action_ == Action::Reset) {
-            socket->abort();
-            return;
-        }
-        QByteArray &received = received_[socket];
-        received += socket->readAll();
-        const qsizetype head_end = received.indexOf("\r\n\r\n");
-        if (head_end < 0 || answered_.contains(socket))
-            return;
-        answered_.insert(socket, true);
-        requests.append(received.left(head_end + 2));
-
-        switch (action_) {
-        case Action::Answer:
-            socket->write(answer_);
-            socket->disconnectFromHost();
-            break;
-        case Action::AnswerThenHang:
-            socket->write(answer_);
-            break;
-        case Action::Close:
-            socket->disconnectFromHost();
-            break;
-        case Action::Drip: {
-            const qsizetype body_start = answer_.indexOf("\r\n\r\n") + 4;
-            socket->write(answer_.left(body_start));
-            auto *timer = new QTimer(socket);
-            connect(timer, &QTimer::timeout, socket,
-                    [socket, rest = answer_.mid(body_start)]() mutable {
-                        socket->write(rest.left(1));
-                        rest.remove(0, 1);
-                    });
-            timer->start(100);
-            break;
-        }
-        case Action::Hang:
-        case Action::Reset:
-        case Action::Refused:
-            break;
-        }
-    }
-
-    Action action_;
-    QByteArray answer_;
-    QHash<QTcpSocket *, QByteArray> received_;
-    QHash<QTcpSocket *, bool> answered_;
-};
 
 QByteArray fixture(const char *name)
 {
@@ -130,14 +27,6 @@ QByteArray fixture(const char *name)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
     return file.readAll();
-}
-
-QByteArray http(const QByteArray &status, const QByteArray &body,
-                const QByteArray &type = "application/json;charset=utf-8")
-{
-    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
-           "\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 QByteArray with_price(const QByteArray &price_json)
@@ -189,6 +78,8 @@ private slots:
 
     void destroying_client_aborts_hanging_requests_data();
     void destroying_client_aborts_hanging_requests();
+
+    void destroying_client_with_a_failure_on_its_way();
 };
 
 void TestQuoteClient::init()
@@ -487,6 +378,27 @@ void TestQuoteClient::destroying_client_aborts_hanging_requests()
     QCOMPARE(spy.size(), 0);
     // The connections were really dropped, not left to the network manager.
     QTRY_COMPARE(server.open_connections(), 0);
+}
+
+void TestQuoteClient::destroying_client_with_a_failure_on_its_way()
+{
+    // The network manager's thread finds the port closed and posts the
+    // failure to the reply; the client goes before it is delivered. Aborting
+    // the reply then would make Qt warn when the failure arrives.
+    MiniHttpServer server(Action::Refused, {});
+    const QUrl base = server.url();
+    server.close();
+    QNetworkAccessManager network;
+    auto client = std::make_unique<QuoteClient>(base, &network);
+    QSignalSpy spy(client.get(), &QuoteSource::finished);
+    client->request_price(QStringLiteral("EURUSD=X"));
+    // Holds the event loop still while the network thread fails the
+    // connection; should it take longer, the test passes without the race.
+    QTest::qSleep(300);
+
+    client.reset();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(spy.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestQuoteClient)

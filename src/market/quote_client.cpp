@@ -42,13 +42,15 @@ QuoteClient::QuoteClient(QUrl base_url, QNetworkAccessManager *network, QObject 
 
 QuoteClient::~QuoteClient()
 {
-    // Disconnect first: abort() emits the reply's finished() on the spot.
+    // Deleting a reply ends its transfer and drops its connection. abort()
+    // would too, but Qt warns when a failure its network thread has already
+    // posted arrives after an abort. None of these replies is inside one of
+    // its own signals (complete() takes a reply out before it emits), so
+    // they can go at once.
     for (const auto &entry : pending_) {
         Pending &pending = *entry.second;
-        pending.deadline->stop();
-        pending.deadline->disconnect(this);
         pending.reply->disconnect(this);
-        pending.reply->abort();
+        delete pending.reply.release();
     }
     pending_.clear();
 }
@@ -176,9 +178,9 @@ void QuoteClient::complete(quint64 id, bool ok, double price)
     pending->deadline->stop();
     pending->deadline->disconnect(this);
     pending->reply->disconnect(this);
-    if (pending->reply->isRunning())
-        pending->reply->abort();
     const QString symbol = pending->symbol;
+    // Deleting the reply, not abort(), ends a transfer still running (see
+    // the destructor); later, as this may run inside one of its signals.
     pending.reset();
     emit finished(id, symbol, ok, price);
 }

@@ -3,7 +3,6 @@
 #include "market/quote_source.h"
 
 #include <QByteArray>
-#include <QScopedPointer>
 #include <QUrl>
 
 #include <chrono>
@@ -57,10 +56,15 @@ public:
     QUrl request_url(const QString &symbol) const;
 
 private:
+    struct DeleteLater
+    {
+        template<typename T> void operator()(T *object) const { object->deleteLater(); }
+    };
+
     struct Pending
     {
         QString symbol;
-        QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply;
+        std::unique_ptr<QNetworkReply, DeleteLater> reply;
         QTimer *deadline = nullptr; // child of reply, goes with it
         QByteArray body;
     };

@@ -1,0 +1,175 @@
+#pragma once
+
+// A loopback HTTP server for the network tests and benchmarks: every
+// connection gets one scripted step (an answer, a failure, a hang, ...).
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace kestrand::test {
+
+enum class Action {
+    Answer,         // send the answer, then close
+    AnswerThenHang, // send the answer, keep the connection open, send nothing more
+    Hang,           // read the request, never answer
+    Close,          // close the connection without answering
+    Reset,          // reset the connection while the request is still unread
+    Drip,           // send the headers, then the body one byte per drip interval
+    Refused,        // nothing listens on the port
+};
+
+struct Step
+{
+    Action action;
+    QByteArray answer;
+};
+
+class MiniHttpServer : public QTcpServer
+{
+public:
+    // Chooses the step for the n-th connection, counted from 0.
+    using Script = std::function<Step(int n)>;
+
+    // Every connection gets the same step.
+    MiniHttpServer(Action action, QByteArray answer)
+        : MiniHttpServer([step = Step{action, std::move(answer)}](int) { return step; })
+    {}
+
+    explicit MiniHttpServer(Script script)
+        : script_(std::move(script))
+    {
+        listen(QHostAddress::LocalHost);
+    }
+
+    QUrl url() const
+    {
+        QUrl url;
+        url.setScheme(QStringLiteral("http"));
+        url.setHost(QStringLiteral("127.0.0.1"));
+        url.setPort(serverPort());
+        return url;
+    }
+
+    // The request heads received, unless told not to keep them (a long run
+    // would otherwise grow this list without end).
+    QList<QByteArray> requests;
+    void keep_requests(bool keep) noexcept { keep_requests_ = keep; }
+    int request_count() const noexcept { return request_count_; }
+    int connection_count() const noexcept { return connection_count_; }
+
+    void set_drip_interval(std::chrono::milliseconds interval) noexcept
+    {
+        drip_interval_ = interval;
+    }
+
+    int open_connections() const
+    {
+        int open = 0;
+        for (const QTcpSocket *socket : findChildren<QTcpSocket *>())
+            open += socket->state() == QAbstractSocket::ConnectedState;
+        return open;
+    }
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(handle);
+        // The connection's state lives in the lambda and goes with the socket.
+        auto connection = std::make_shared<Connection>(script_(connection_count_++));
+        // Reading a single byte leaves the rest of the request unread, so
+        // closing the socket makes the kernel send a reset.
+        if (connection->step.action == Action::Reset)
+            socket->setReadBufferSize(1);
+        connect(socket, &QTcpSocket::readyRead, this,
+                [this, socket, connection] { on_data(socket, *connection); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+private:
+    struct Connection
+    {
+        explicit Connection(Step s)
+            : step(std::move(s))
+        {}
+        Step step;
+        QByteArray received;
+        bool answered = false;
+    };
+
+    void on_data(QTcpSocket *socket, Connection &connection)
+    {
+        const Step &step = connection.step;
+        if (step.action == Action::Reset) {
+            socket->abort();
+            return;
+        }
+        if (connection.answered) {
+            socket->readAll();
+            return;
+        }
+        connection.received += socket->readAll();
+        const qsizetype head_end = connection.received.indexOf("\r\n\r\n");
+        if (head_end < 0)
+            return;
+        connection.answered = true;
+        ++request_count_;
+        if (keep_requests_)
+            requests.append(connection.received.left(head_end + 2));
+        connection.received.clear();
+
+        switch (step.action) {
+        case Action::Answer:
+            socket->write(step.answer);
+            socket->disconnectFromHost();
+            break;
+        case Action::AnswerThenHang:
+            socket->write(step.answer);
+            break;
+        case Action::Close:
+            socket->disconnectFromHost();
+            break;
+        case Action::Drip: {
+            const qsizetype body_start = step.answer.indexOf("\r\n\r\n") + 4;
+            socket->write(step.answer.left(body_start));
+            auto *timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket,
+                    [socket, rest = step.answer.mid(body_start)]() mutable {
+                        socket->write(rest.left(1));
+                        rest.remove(0, 1);
+                    });
+            timer->start(drip_interval_);
+            break;
+        }
+        case Action::Hang:
+        case Action::Reset:
+        case Action::Refused:
+            break;
+        }
+    }
+
+    Script script_;
+    bool keep_requests_ = true;
+    int request_count_ = 0;
+    int connection_count_ = 0;
+    std::chrono::milliseconds drip_interval_{100};
+};
+
+inline QByteArray http(const QByteArray &status, const QByteArray &body,
+                       const QByteArray &type = "application/json;charset=utf-8")
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+} // namespace kestrand::test

@@ -1,0 +1,333 @@
+// A whole trading day of the window left open: 17,280 price refreshes (one
+// every 5 s for 24 hours, on a shortened timer) against a loopback server that
+// answers, fails, throttles, hangs, resets and drips in turn, and 10,000 key
+// releases in between. Nothing may pile up, and the price row must show the
+// newest answer.
+
+#include "app/kestrand_app.h"
+#include "calc/position_size.h"
+#include "calc/results_panel.h"
+#include "market/quote_client.h"
+#include "mini_http_server.h"
+#include "process_probe.h"
+#include "ui/themed_combo.h"
+
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+using namespace kestrand;
+using namespace kestrand::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Under ThreadSanitizer a cycle is many times slower: the day is shorter.
+// Under any sanitizer freed memory sits in quarantine, so resident memory
+// says nothing about leaks (LeakSanitizer covers those).
+#if defined(__SANITIZE_THREAD__)
+#define KESTRAND_SANITIZED 1
+constexpr int DAY_CYCLES = 2'000;
+constexpr int KEY_RELEASES = 1'200;
+#else
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRAND_SANITIZED 1
+#endif
+constexpr int DAY_CYCLES = 17'280; // one every 5 s for 24 hours
+constexpr int KEY_RELEASES = 10'000;
+#endif
+
+// The 5-second cycle and the 10-second deadline, shortened in the same
+// proportion would leave hardly any time to answer; the deadline is long
+// enough for loopback answers and short enough that hangs pile up only a
+// few connections at a time.
+constexpr int PRICE_INTERVAL_MS = 1;
+constexpr auto DEADLINE = 20ms;
+constexpr int RESIDENT_GROWTH_LIMIT_KIB = 2048;
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(KESTRAND_TEST_DATA "/quote-answers/") + QLatin1StringView(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+// The server's rotation. Every valid answer carries its own price, so the
+// row can be traced back to the answer it shows.
+class Rotation
+{
+public:
+    Rotation()
+        : recorded_(fixture("EURUSD=X.json"))
+    {
+        Q_ASSERT(recorded_.contains("\"regularMarketPrice\": 1.0436,"));
+    }
+
+    Step operator()(int n)
+    {
+        static constexpr std::array<Action, 8> ACTIONS = {
+            Action::Answer, Action::Answer, Action::Answer, Action::Answer,
+            Action::Hang,   Action::Answer, Action::Reset,  Action::Drip,
+        };
+        const int slot = n % int(ACTIONS.size());
+        const Action action = ACTIONS[slot];
+        ++count[action];
+        switch (slot) {
+        case 0:
+        case 2: {
+            QByteArray body = recorded_;
+            body.replace("\"regularMarketPrice\": 1.0436,",
+                         "\"regularMarketPrice\": " + QByteArray::number(1000 + n * 0.01, 'f', 2) +
+                             ',');
+            return {action, http("200 OK", body)};
+        }
+        case 1:
+            return {action, http("500 Internal Server Error", R"({"finance":{"error":null}})")};
+        case 3:
+            return {action, http("429 Too Many Requests", "Too Many Requests", "text/plain")};
+        case 5:
+            return {action, http("200 OK", "Edge: Too Many Requests", "text/plain")};
+        case 7:
+            return {action, http("200 OK", recorded_)};
+        default:
+            return {action, {}};
+        }
+    }
+
+    QMap<Action, int> count;
+
+private:
+    QByteArray recorded_;
+};
+
+// How many objects of each class hang below these roots, and how many timers
+// they hold (QTimer objects and QObject::startTimer timers alike).
+struct Census
+{
+    QMap<QByteArray, int> classes;
+    int timers = 0;
+
+    bool operator==(const Census &) const = default;
+};
+
+Census take_census(std::initializer_list<const QObject *> roots)
+{
+    Census census;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    for (const QObject *root : roots) {
+        QList<QObject *> objects = root->findChildren<QObject *>();
+        objects.prepend(const_cast<QObject *>(root));
+        for (QObject *object : objects) {
+            ++census.classes[object->metaObject()->className()];
+            census.timers += int(dispatcher->registeredTimers(object).size());
+        }
+    }
+    return census;
+}
+
+QByteArray describe(const Census &census)
+{
+    QByteArray text = "timers " + QByteArray::number(census.timers) + ";";
+    for (auto it = census.classes.cbegin(); it != census.classes.cend(); ++it)
+        text += ' ' + it.key() + '=' + QByteArray::number(it.value());
+    return text;
+}
+
+// The trader keeps adjusting the four fields.
+class Typist
+{
+public:
+    explicit Typist(KestrandApp &app)
+        : app_(app)
+        , entries_{app.entry_balance, app.entry_risk, app.entry_sl, app.entry_asset}
+    {}
+
+    void release_next_key()
+    {
+        static const std::array<std::array<const char *, 3>, 4> TEXTS = {{
+            {"100000", "50_000", "2.5e5"},
+            {"0.5", "2", "1.25"},
+            {"10", "15.5", "7"},
+            {"10", "7", "1"},
+        }};
+        const int field = releases % 4;
+        QLineEdit *entry = entries_[field];
+        entry->setText(QString::fromLatin1(TEXTS[field][(releases / 4) % 3]));
+        QTest::keyRelease(entry, Qt::Key_0);
+        ++releases;
+
+        const auto expected = calc::calculate(
+            app_.entry_balance->text().toStdString(), app_.entry_risk->text().toStdString(),
+            app_.entry_sl->text().toStdString(), app_.entry_asset->text().toStdString());
+        if (!expected || app_.lbl_lots->text() != QString::fromStdString(expected->lots) ||
+            app_.lbl_risk_amt->text() != QString::fromStdString(expected->risk_amount) ||
+            app_.lbl_fails->text() != QString::fromStdString(expected->trades_left) ||
+            app_.result_frame->is_danger() != expected->danger)
+            ++mismatches;
+    }
+
+    int releases = 0;
+    int mismatches = 0;
+
+private:
+    KestrandApp &app_;
+    std::array<QLineEdit *, 4> entries_;
+};
+
+struct Answers
+{
+    int received = 0;
+    int ok = 0;
+    quint64 newest_id = 0;
+    bool newest_ok = false;
+    double newest_price = 0;
+};
+
+} // namespace
+
+class TestTradingDay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void a_day_of_refreshes_and_typing();
+};
+
+void TestTradingDay::a_day_of_refreshes_and_typing()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QLocale::setDefault(QLocale::c());
+
+    Rotation rotation;
+    MiniHttpServer server([&rotation](int n) { return rotation(n); });
+    QVERIFY(server.isListening());
+    server.keep_requests(false);
+    // One byte every 5 ms: the answer would take seconds, the deadline ends it.
+    server.set_drip_interval(5ms);
+
+    const OpenFiles files_before = open_files();
+    const qint64 resident_before = resident_kib();
+
+    QuoteClient client(server.url());
+    Answers answers;
+    connect(&client, &QuoteSource::finished, this,
+            [&answers](quint64 id, const QString &, bool ok, double price) {
+                ++answers.received;
+                answers.ok += ok;
+                if (id > answers.newest_id) {
+                    answers.newest_id = id;
+                    answers.newest_ok = ok;
+                    answers.newest_price = price;
+                }
+            });
+
+    auto root = std::make_unique<QWidget>();
+    auto *app = new KestrandApp(root.get(), &client, true);
+    Typist typist(*app);
+
+    // Choosing the asset asks for its price at once; the first answer is a
+    // valid one. After it the client and its network manager have made all
+    // they keep.
+    app->set_price_interval(PRICE_INTERVAL_MS);
+    app->price_timer.stop();
+    const int eurusd = app->asset_combo->findText(QStringLiteral("EURUSD"));
+    app->asset_combo->setCurrentIndex(eurusd);
+    emit app->asset_combo->activated(eurusd);
+    QTRY_COMPARE(answers.received, 1);
+    QCOMPARE(app->lbl_price->text(), QStringLiteral("Live: 1,000.00"));
+    client.set_timeout(DEADLINE);
+    QTRY_VERIFY(client.findChildren<QNetworkReply *>().isEmpty());
+    const Census census_before = take_census({root.get(), &client});
+    const qint64 resident_start = resident_kib();
+    const OpenFiles files_start = open_files();
+
+    QEventLoop day;
+    // The timer's own slot restarts it; this one runs after it and stops it
+    // once the day is over.
+    int cycles = 0;
+    qint64 resident_warm = 0;
+    connect(&app->price_timer, &QTimer::timeout, this, [&] {
+        ++cycles;
+        while (qint64(typist.releases) < qint64(cycles) * KEY_RELEASES / DAY_CYCLES)
+            typist.release_next_key();
+        if (cycles == DAY_CYCLES / 20)
+            resident_warm = resident_kib();
+        if (cycles == DAY_CYCLES) {
+            app->price_timer.stop();
+            day.quit();
+        }
+    });
+    // A real event loop: QTRY_* would sleep 10 ms between its rounds.
+    QTimer::singleShot(30min, &day, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    app->price_timer.start();
+    day.exec();
+    const qint64 day_ms = clock.elapsed();
+    QCOMPARE(cycles, DAY_CYCLES);
+
+    // Every request ends exactly once, hanging ones at their deadline.
+    QTRY_COMPARE_WITH_TIMEOUT(answers.received, 1 + DAY_CYCLES, 10'000);
+    QTRY_VERIFY(client.findChildren<QNetworkReply *>().isEmpty());
+    // The network manager may keep a connection it opened for a request that
+    // was given up before it was sent, idle for reuse (at most six per host,
+    // for two minutes). Nothing else may stay open.
+    QTRY_VERIFY(server.open_connections() <= 6);
+    const int idle_connections = server.open_connections();
+    const OpenFiles files_end = open_files();
+    QCOMPARE(files_end.all - files_end.sockets, files_start.all - files_start.sockets);
+    // This also ends the network manager's thread.
+    client.findChild<QNetworkAccessManager *>()->clearConnectionCache();
+    QTRY_COMPARE(open_files().sockets, files_before.sockets);
+    QTRY_COMPARE(server.open_connections(), 0);
+    const Census census_after = take_census({root.get(), &client});
+    QVERIFY2(census_after == census_before,
+             describe(census_before) + "\nbecame\n" + describe(census_after));
+    QVERIFY(!app->price_timer.isActive());
+
+    QCOMPARE(typist.releases, KEY_RELEASES);
+    QCOMPARE(typist.mismatches, 0);
+    // The network manager sends a request again once after a reset.
+    QVERIFY(server.connection_count() >= 1 + DAY_CYCLES);
+    for (Action action : {Action::Answer, Action::Hang, Action::Reset, Action::Drip})
+        QVERIFY(rotation.count.value(action) > 0);
+    QVERIFY(answers.ok > 0);
+    QVERIFY(answers.ok < answers.received);
+
+    const QString newest =
+        answers.newest_ok ? QStringLiteral("Live: ") +
+                                QString::fromStdString(calc::format_grouped2(answers.newest_price))
+                          : QStringLiteral("Price Error");
+    QCOMPARE(app->lbl_price->text(), newest);
+
+    const qint64 resident_end = resident_kib();
+    qInfo("%d refresh cycles and %d key releases in %.1f s; %d answers with a price, %d without",
+          cycles, typist.releases, day_ms / 1000.0, answers.ok, answers.received - answers.ok);
+    qInfo("resident memory: %lld KiB before the window, %lld KiB after the first answer, "
+          "%lld KiB after %d cycles, %lld KiB at the end: %+lld KiB over the day",
+          resident_before, resident_start, resident_warm, DAY_CYCLES / 20, resident_end,
+          resident_end - resident_start);
+    qInfo("open files: %d, of them %d sockets, after the first answer and at the end; "
+          "%d idle connections kept by the network manager",
+          files_start.all, files_start.sockets, idle_connections);
+#ifndef KESTRAND_SANITIZED
+    QVERIFY2(resident_end - resident_start < RESIDENT_GROWTH_LIMIT_KIB,
+             qPrintable(QStringLiteral("grew by %1 KiB").arg(resident_end - resident_start)));
+#endif
+}
+
+QTEST_MAIN(TestTradingDay)
+#include "tst_trading_day.moc"
