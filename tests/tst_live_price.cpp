@@ -1,0 +1,124 @@
+// The window with the real quote client against a loopback server: what the
+// price row shows for recorded answers and for every kind of failure, and
+// that the window keeps working while a request is under way.
+
+#include "app/kestrand_app.h"
+#include "market/asset_catalogue.h"
+#include "market/quote_client.h"
+#include "mini_http_server.h"
+#include "ui/themed_combo.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace kestrand;
+using namespace kestrand::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray recorded(const char *name)
+{
+    QFile file(QStringLiteral(KESTRAND_TEST_DATA "/quote-answers/") + QLatin1StringView(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing recorded answer %s", name);
+    return file.readAll();
+}
+
+} // namespace
+
+class TestLivePrice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void price_row_data();
+    void price_row();
+};
+
+void TestLivePrice::price_row_data()
+{
+    QTest::addColumn<QString>("asset");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("recorded euro") << "EURUSD" << int(Action::Answer)
+                                   << http("200 OK", recorded("EURUSD=X.json")) << "Live: 1.04";
+    QTest::newRow("recorded gold") << "XAUUSD (Gold)" << int(Action::Answer)
+                                   << http("200 OK", recorded("GC=F.json")) << "Live: 2,952.50";
+    QTest::newRow("recorded bitcoin")
+        << "BTCUSD" << int(Action::Answer) << http("200 OK", recorded("BTC-USD.json"))
+        << "Live: 97,208.17";
+    QTest::newRow("unknown symbol")
+        << "BTCUSD" << int(Action::Answer) << http("404 Not Found", recorded("not-found.404.json"))
+        << "Price Error";
+    QTest::newRow("throttled 429")
+        << "BTCUSD" << int(Action::Answer)
+        << http("429 Too Many Requests", "Too Many Requests", "text/plain") << "Price Error";
+    QTest::newRow("throttled 200 plain text")
+        << "BTCUSD" << int(Action::Answer)
+        << http("200 OK", "Edge: Too Many Requests", "text/plain") << "Price Error";
+    QTest::newRow("html page") << "BTCUSD" << int(Action::Answer)
+                               << http("200 OK", "<html><body>Oops</body></html>", "text/html")
+                               << "Price Error";
+    QTest::newRow("hangs past the deadline")
+        << "BTCUSD" << int(Action::Hang) << QByteArray() << "Price Error";
+    QTest::newRow("drips past the deadline")
+        << "BTCUSD" << int(Action::Drip) << http("200 OK", recorded("BTC-USD.json"))
+        << "Price Error";
+    QTest::newRow("connection reset")
+        << "BTCUSD" << int(Action::Reset) << QByteArray() << "Price Error";
+    QTest::newRow("closed without answer")
+        << "BTCUSD" << int(Action::Close) << QByteArray() << "Price Error";
+    QTest::newRow("nothing listening")
+        << "BTCUSD" << int(Action::Refused) << QByteArray() << "Price Error";
+}
+
+void TestLivePrice::price_row()
+{
+    QFETCH(QString, asset);
+    QFETCH(int, action);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, shown);
+
+    MiniHttpServer server(Action(action), answer);
+    QVERIFY(server.isListening());
+    const QUrl base = server.url();
+    if (Action(action) == Action::Refused)
+        server.close();
+
+    QWidget root;
+    QuoteClient client(base);
+    client.set_timeout(400ms);
+    auto *app = new KestrandApp(&root, &client, true);
+
+    // The event loop must keep turning while the request is under way.
+    QTimer heartbeat;
+    QSignalSpy beats(&heartbeat, &QTimer::timeout);
+    heartbeat.start(10);
+
+    const int index = app->asset_combo->findText(asset);
+    app->asset_combo->setCurrentIndex(index);
+    emit app->asset_combo->activated(index);
+    // Choosing an asset never waits for the network.
+    QCOMPARE(app->lbl_price->text(), QStringLiteral("Live Price: --"));
+
+    QTRY_COMPARE(app->lbl_price->text(), shown);
+    if (Action(action) == Action::Hang || Action(action) == Action::Drip)
+        QVERIFY2(beats.size() >= 10, qPrintable(QString::number(beats.size())));
+    if (Action(action) == Action::Answer) {
+        QCOMPARE(server.requests.size(), 1);
+        const QByteArray symbol =
+            QUrl::toPercentEncoding(find_asset(asset) ? find_asset(asset)->symbol : QString());
+        QVERIFY(server.requests.first().startsWith("GET /v8/finance/chart/" + symbol +
+                                                   "?range=1d&interval=1d HTTP/1.1\r\n"));
+    }
+}
+
+QTEST_MAIN(TestLivePrice)
+#include "tst_live_price.moc"
