@@ -7,7 +7,9 @@
 //     server that hangs, resets the connection or drips its answer one byte
 //     a second, in turn. Stalls are measured as the gaps between the ticks
 //     of a 1 ms timer on the UI thread: any work that keeps the thread busy
-//     delays the next tick by as long.
+//     delays the next tick by as long. The thread's CPU time within each gap
+//     is shown too, since a gap may also be the system running another
+//     process.
 //
 //   bench_network close [ROUNDS]    (default 10)
 //     Time from closing the window to the end of the process, with no
@@ -35,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -119,8 +122,17 @@ void choose_asset(KestrandApp &app, const QString &name)
     emit app.asset_combo->activated(index);
 }
 
+long long thread_cpu_ns()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+}
+
 // Measures the event loop's gaps: a 1 ms timer on the UI thread ticks late
-// by as long as anything keeps the thread busy.
+// by as long as anything keeps the thread busy. A gap can also be the
+// system running something else; the CPU time the UI thread used within
+// each gap tells the two apart.
 class StallMeter : public QObject
 {
 public:
@@ -130,9 +142,13 @@ public:
         ticker_.setInterval(1);
         connect(&ticker_, &QTimer::timeout, this, [this] {
             const long long now = steady_ns();
-            if (last_tick_ns_)
+            const long long cpu = thread_cpu_ns();
+            if (last_tick_ns_) {
                 gaps_ms_.push_back((now - last_tick_ns_) / 1e6);
+                busy_ms_.push_back((cpu - last_cpu_ns_) / 1e6);
+            }
             last_tick_ns_ = now;
+            last_cpu_ns_ = cpu;
         });
         ticker_.start();
     }
@@ -140,23 +156,36 @@ public:
     void reset()
     {
         gaps_ms_.clear();
+        busy_ms_.clear();
         last_tick_ns_ = 0;
+    }
+
+    static void print_header()
+    {
+        std::printf("%-40s %7s %7s %7s %7s %6s %9s %6s\n", "", "ticks", "median", "p99.9", "max",
+                    ">16ms", "max busy", ">16ms");
     }
 
     void print(const char *phase) const
     {
-        const auto over =
-            std::count_if(gaps_ms_.begin(), gaps_ms_.end(), [](double ms) { return ms > 16; });
-        std::printf("%-40s %8zu %8.2f %8.2f %8.2f %6lld\n", phase, gaps_ms_.size(),
-                    percentile(gaps_ms_, 0.5), percentile(gaps_ms_, 0.999),
-                    gaps_ms_.empty() ? 0.0 : *std::max_element(gaps_ms_.begin(), gaps_ms_.end()),
-                    static_cast<long long>(over));
+        const auto over = [](const std::vector<double> &ms) {
+            return static_cast<long long>(
+                std::count_if(ms.begin(), ms.end(), [](double v) { return v > 16; }));
+        };
+        const auto most = [](const std::vector<double> &ms) {
+            return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
+        };
+        std::printf("%-40s %7zu %7.2f %7.2f %7.2f %6lld %9.2f %6lld\n", phase, gaps_ms_.size(),
+                    percentile(gaps_ms_, 0.5), percentile(gaps_ms_, 0.999), most(gaps_ms_),
+                    over(gaps_ms_), most(busy_ms_), over(busy_ms_));
     }
 
 private:
     QTimer ticker_;
     std::vector<double> gaps_ms_;
+    std::vector<double> busy_ms_;
     long long last_tick_ns_ = 0;
+    long long last_cpu_ns_ = 0;
 };
 
 void run_for(int msec)
@@ -197,9 +226,10 @@ int stall(int seconds)
                      [&answers](quint64, const QString &, bool, double) { ++answers; });
 
     StallMeter meter;
-    std::printf("platform %s; gaps between the ticks of a 1 ms timer on the UI thread, in ms\n",
+    std::printf("platform %s; gaps between the ticks of a 1 ms timer on the UI thread and the\n"
+                "CPU time the thread used within a gap (busy), in ms\n",
                 qgetenv("QT_QPA_PLATFORM").constData());
-    std::printf("%-40s %8s %8s %8s %8s %6s\n", "", "ticks", "median", "p99.9", "max", ">16ms");
+    StallMeter::print_header();
     run_for(5000);
     meter.print("idle window, typing (5 s)");
 
