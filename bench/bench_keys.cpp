@@ -1,0 +1,128 @@
+// One key release's whole path in the shown window: the entry's event
+// filter reads the four fields, parses, computes, formats and updates the
+// panel's labels and danger state. Each release changes the risk, so every
+// figure changes each time; in the second case the danger banner and the
+// panel's colours flip as well. Prints the median and spread in
+// microseconds, and the time until the panel has also been repainted.
+//   bench_keys [RELEASES]   (default 20001)
+// Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
+
+#include "app/kestrand_app.h"
+#include "calc/results_panel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Notes when the lot-size label has been painted.
+class PaintWatch : public QObject
+{
+public:
+    using QObject::QObject;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::size_t(p * double(values.size() - 1))];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+    const int releases = argc > 1 ? std::atoi(argv[1]) : 20001;
+
+    QWidget root;
+    auto *app = new kestrand::KestrandApp(&root, nullptr, true);
+    root.show();
+    auto *watch = new PaintWatch(&root);
+    app->lbl_lots->installEventFilter(watch);
+    QElapsedTimer settle;
+    settle.start();
+    while (!watch->painted && settle.elapsed() < 5000)
+        QCoreApplication::processEvents();
+
+    std::printf("platform %s, %d key releases on the risk field per case\n",
+                qgetenv("QT_QPA_PLATFORM").constData(), releases);
+    std::printf("%-50s %9s %9s %9s\n", "", "median", "p90", "p99");
+
+    struct Case
+    {
+        const char *name;
+        QString risks[2];
+        QString lots[2];
+        bool danger[2];
+    };
+    // The window opens with a risk of 0.5, so each case starts elsewhere.
+    const Case cases[] = {
+        {"figures change, banner stays hidden",
+         {QStringLiteral("1"), QStringLiteral("0.5")},
+         {QStringLiteral("10.00"), QStringLiteral("5.00")},
+         {false, false}},
+        {"figures change, banner shows and hides",
+         {QStringLiteral("2"), QStringLiteral("0.5")},
+         {QStringLiteral("20.00"), QStringLiteral("5.00")},
+         {true, false}},
+    };
+    for (const Case &c : cases) {
+        std::vector<double> update_us, repaint_us;
+        update_us.reserve(std::size_t(releases));
+        repaint_us.reserve(std::size_t(releases));
+        int wrong = 0;
+        QElapsedTimer clock;
+        for (int i = 0; i < releases; ++i) {
+            // Typing changes the text on the key press, before the release.
+            app->entry_risk->setText(c.risks[i % 2]);
+            QCoreApplication::processEvents();
+            watch->painted = false;
+
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
+            clock.start();
+            QApplication::sendEvent(app->entry_risk, &release);
+            const qint64 updated = clock.nsecsElapsed();
+            while (!watch->painted && clock.elapsed() < 1000)
+                QCoreApplication::processEvents();
+            const qint64 repainted = clock.nsecsElapsed();
+
+            update_us.push_back(updated / 1000.0);
+            repaint_us.push_back(repainted / 1000.0);
+            wrong += !watch->painted || app->lbl_lots->text() != c.lots[i % 2] ||
+                     app->result_frame->is_danger() != c.danger[i % 2];
+        }
+        if (wrong) {
+            std::fprintf(stderr, "bench_keys: the panel was wrong after %d releases\n", wrong);
+            return 1;
+        }
+        std::printf("%s:\n", c.name);
+        std::printf("  %-48s %9.1f %9.1f %9.1f\n", "release to labels and state updated (us)",
+                    percentile(update_us, 0.5), percentile(update_us, 0.9),
+                    percentile(update_us, 0.99));
+        std::printf("  %-48s %9.1f %9.1f %9.1f\n", "release to panel repainted (us)",
+                    percentile(repaint_us, 0.5), percentile(repaint_us, 0.9),
+                    percentile(repaint_us, 0.99));
+    }
+    return 0;
+}

@@ -1,0 +1,87 @@
+// Linked into a program whose start-up bench_startup measures: at the first
+// frame of the program's first window it prints the time since the
+// benchmark started the process and the resident memory then, and ends the
+// process. Armed only when KESTRAND_BENCH_SPAWN_NS is set.
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+long long steady_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+long long resident_kib()
+{
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long long kib = -1;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0) {
+            kib = std::atoll(line + 6);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib;
+}
+
+class FirstFrame : public QObject
+{
+public:
+    FirstFrame(long long spawned_ns, QObject *parent)
+        : QObject(parent)
+        , spawned_ns_(spawned_ns)
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The first widget painted belongs to the first frame: the rest of
+        // the window and the flush to the screen follow in the same pass,
+        // before this timer fires. (A window covered by its children gets
+        // no paint event of its own.)
+        if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            seen_ = true;
+            QTimer::singleShot(0, this, [this] { report(); });
+        }
+        return false;
+    }
+
+private:
+    void report() const
+    {
+        const long long frame_ns = steady_ns() - spawned_ns_;
+        std::printf("first_frame_ns %lld resident_kib %lld\n", frame_ns, resident_kib());
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
+    long long spawned_ns_;
+    bool seen_ = false;
+};
+
+void arm()
+{
+    const QByteArray spawned = qgetenv("KESTRAND_BENCH_SPAWN_NS");
+    if (spawned.isEmpty())
+        return;
+    QCoreApplication::instance()->installEventFilter(
+        new FirstFrame(spawned.toLongLong(), QCoreApplication::instance()));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(arm)
