@@ -143,7 +143,12 @@ private:
             socket->write(step.answer.left(body_start));
             auto *timer = new QTimer(socket);
             connect(timer, &QTimer::timeout, socket,
-                    [socket, rest = step.answer.mid(body_start)]() mutable {
+                    [socket, timer, rest = step.answer.mid(body_start)]() mutable {
+                        // The client may have given up and closed its end.
+                        if (socket->state() != QAbstractSocket::ConnectedState || rest.isEmpty()) {
+                            timer->stop();
+                            return;
+                        }
                         socket->write(rest.left(1));
                         rest.remove(0, 1);
                     });
