@@ -6,6 +6,7 @@
 #include "market/asset_catalogue.h"
 #include "market/quote_client.h"
 #include "mini_http_server.h"
+#include "recorded_answers.h"
 #include "ui/themed_combo.h"
 
 #include <QFile>
@@ -17,18 +18,6 @@
 using namespace kestrand;
 using namespace kestrand::test;
 using namespace std::chrono_literals;
-
-namespace {
-
-QByteArray recorded(const char *name)
-{
-    QFile file(QStringLiteral(KESTRAND_TEST_DATA "/quote-answers/") + QLatin1StringView(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing recorded answer %s", name);
-    return file.readAll();
-}
-
-} // namespace
 
 class TestLivePrice : public QObject
 {
@@ -48,14 +37,14 @@ void TestLivePrice::price_row_data()
     QTest::addColumn<QString>("shown");
 
     QTest::newRow("recorded euro") << "EURUSD" << int(Action::Answer)
-                                   << http("200 OK", recorded("EURUSD=X.json")) << "Live: 1.04";
+                                   << http("200 OK", fixture("EURUSD=X.json")) << "Live: 1.04";
     QTest::newRow("recorded gold") << "XAUUSD (Gold)" << int(Action::Answer)
-                                   << http("200 OK", recorded("GC=F.json")) << "Live: 2,952.50";
+                                   << http("200 OK", fixture("GC=F.json")) << "Live: 2,952.50";
     QTest::newRow("recorded bitcoin")
-        << "BTCUSD" << int(Action::Answer) << http("200 OK", recorded("BTC-USD.json"))
+        << "BTCUSD" << int(Action::Answer) << http("200 OK", fixture("BTC-USD.json"))
         << "Live: 97,208.17";
     QTest::newRow("unknown symbol")
-        << "BTCUSD" << int(Action::Answer) << http("404 Not Found", recorded("not-found.404.json"))
+        << "BTCUSD" << int(Action::Answer) << http("404 Not Found", fixture("not-found.404.json"))
         << "Price Error";
     QTest::newRow("throttled 429")
         << "BTCUSD" << int(Action::Answer)
@@ -69,7 +58,7 @@ void TestLivePrice::price_row_data()
     QTest::newRow("hangs past the deadline")
         << "BTCUSD" << int(Action::Hang) << QByteArray() << "Price Error";
     QTest::newRow("drips past the deadline")
-        << "BTCUSD" << int(Action::Drip) << http("200 OK", recorded("BTC-USD.json"))
+        << "BTCUSD" << int(Action::Drip) << http("200 OK", fixture("BTC-USD.json"))
         << "Price Error";
     QTest::newRow("connection reset")
         << "BTCUSD" << int(Action::Reset) << QByteArray() << "Price Error";

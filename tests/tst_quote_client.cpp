@@ -1,6 +1,7 @@
 #include "market/quote_answer.h"
 #include "market/quote_client.h"
 #include "mini_http_server.h"
+#include "recorded_answers.h"
 
 #include <QFile>
 #include <QHash>
@@ -20,14 +21,6 @@ using namespace kestrand::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(KESTRAND_TEST_DATA "/quote-answers/") + QLatin1StringView(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
-}
 
 QByteArray with_price(const QByteArray &price_json)
 {

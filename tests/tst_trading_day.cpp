@@ -10,6 +10,7 @@
 #include "market/quote_client.h"
 #include "mini_http_server.h"
 #include "process_probe.h"
+#include "recorded_answers.h"
 #include "ui/themed_combo.h"
 
 #include <QAbstractEventDispatcher>
@@ -57,14 +58,6 @@ constexpr int PRICE_INTERVAL_MS = 1;
 constexpr auto DEADLINE = 20ms;
 #endif
 constexpr int RESIDENT_GROWTH_LIMIT_KIB = 2048;
-
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(KESTRAND_TEST_DATA "/quote-answers/") + QLatin1StringView(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
-}
 
 // The server's rotation. Every valid answer carries its own price, so the
 // row can be traced back to the answer it shows.

@@ -44,7 +44,7 @@ const QStringList ASSET_DISPLAY_LIST{
 const AssetSpec *find_asset(const QString &name) noexcept
 {
     const auto it = std::find_if(ASSET_SPECS.begin(), ASSET_SPECS.end(),
-                                 [&](const AssetSpec &spec) { return spec.name == name; });
+                                 [&](const AssetSpec &asset) { return asset.name == name; });
     return it == ASSET_SPECS.end() ? nullptr : &*it;
 }
 

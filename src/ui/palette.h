@@ -39,10 +39,10 @@ inline constexpr FontSpec FONT_INPUT{"Arial", 11, false};
 inline constexpr FontSpec FONT_RESULT_LABEL{"Arial", 8, true};
 inline constexpr FontSpec FONT_RESULT_VAL{"Arial", 18, true};
 
-[[nodiscard]] inline QFont make_font(FontSpec spec)
+[[nodiscard]] inline QFont make_font(FontSpec face)
 {
-    QFont font(QString::fromLatin1(spec.family), spec.point_size,
-               spec.bold ? QFont::Bold : QFont::Normal);
+    QFont font(QString::fromLatin1(face.family), face.point_size,
+               face.bold ? QFont::Bold : QFont::Normal);
     // Arial is served by a metric-compatible face where it is missing.
     font.setStyleHint(QFont::SansSerif);
     return font;
