@@ -6,6 +6,7 @@
 // against printf in the C locale, their shapes and their round trips.
 
 #include "calc/position_size.h"
+#include "fuzz_check.h"
 
 #include <algorithm>
 #include <array>
@@ -24,14 +25,6 @@
 using namespace kestrand::calc;
 
 namespace {
-
-#define CHECK(condition)                                                                           \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);     \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (false)
 
 bool identical(double a, double b)
 {

@@ -4,6 +4,7 @@
 // and lists instead of JSON values. A price found must also survive writing
 // the document out and reading it again.
 
+#include "fuzz_check.h"
 #include "market/quote_answer.h"
 
 #include <QJsonDocument>
@@ -21,14 +22,6 @@
 using kestrand::parse_quote_answer;
 
 namespace {
-
-#define CHECK(condition)                                                                           \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);     \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (false)
 
 bool is_map(const QVariant &v)
 {
