@@ -1,7 +1,9 @@
 // Start-up to the first painted frame and resident memory at that frame: the
 // calculator (the program's own main() with the first-frame probe) against
 // an empty Qt window of the same size, started in turn, ROUNDS times each
-// (default 15). Prints the medians and their ratios, and for scale the
+// (default 15). Prints the medians and their ratios, the resident memory
+// again 0.3 s later (once what the program puts off until after its first
+// frame, such as loading the TLS library, has run), and for scale the
 // figures of the empty window with one label (what loading fonts costs).
 //   bench_startup [ROUNDS]
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
@@ -27,6 +29,7 @@ struct Sample
 {
     double frame_ms = 0;
     double resident_mib = 0;
+    double settled_mib = 0;
 };
 
 std::string own_directory()
@@ -85,8 +88,14 @@ bool run_once(const std::string &program, Sample &sample)
         std::sscanf(text.c_str() + at, "first_frame_ns %lld resident_kib %lld", &frame_ns,
                     &resident_kib) != 2)
         return false;
+    long long settled_kib = 0;
+    const std::size_t later = text.find("settled_resident_kib ");
+    if (later == std::string::npos ||
+        std::sscanf(text.c_str() + later, "settled_resident_kib %lld", &settled_kib) != 1)
+        return false;
     sample.frame_ms = frame_ns / 1e6;
     sample.resident_mib = resident_kib / 1024.0;
+    sample.settled_mib = settled_kib / 1024.0;
     return true;
 }
 
@@ -117,7 +126,7 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    std::vector<double> ms[count], mib[count];
+    std::vector<double> ms[count], mib[count], settled[count];
     for (int i = 0; i < rounds; ++i) {
         for (std::size_t p = 0; p < count; ++p) {
             Sample s;
@@ -125,13 +134,15 @@ int main(int argc, char *argv[])
                 return 1;
             ms[p].push_back(s.frame_ms);
             mib[p].push_back(s.resident_mib);
+            settled[p].push_back(s.settled_mib);
         }
     }
 
-    double ms_median[count], mib_median[count];
+    double ms_median[count], mib_median[count], settled_median[count];
     for (std::size_t p = 0; p < count; ++p) {
         ms_median[p] = median(ms[p]);
         mib_median[p] = median(mib[p]);
+        settled_median[p] = median(settled[p]);
     }
     std::printf("platform %s, %d starts of each, in turn; medians\n",
                 std::getenv("QT_QPA_PLATFORM"), rounds);
@@ -141,5 +152,8 @@ int main(int argc, char *argv[])
                 ms_median[0], ms_median[1], ms_median[0] / ms_median[1], ms_median[2]);
     std::printf("%-38s %11.1f %11.1f %7.2fx %13.1f\n", "resident memory at first frame (MiB)",
                 mib_median[0], mib_median[1], mib_median[0] / mib_median[1], mib_median[2]);
+    std::printf("%-38s %11.1f %11.1f %7.2fx %13.1f\n", "resident memory 0.3 s later (MiB)",
+                settled_median[0], settled_median[1], settled_median[0] / settled_median[1],
+                settled_median[2]);
     return 0;
 }

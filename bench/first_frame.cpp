@@ -1,7 +1,8 @@
 // Linked into a program whose start-up bench_startup measures: at the first
 // frame of the program's first window it prints the time since the
-// benchmark started the process and the resident memory then, and ends the
-// process. Armed only when KESTRAND_BENCH_SPAWN_NS is set.
+// benchmark started the process and the resident memory then; 300 ms later
+// the resident memory again, and ends the process. Armed only when
+// KESTRAND_BENCH_SPAWN_NS is set.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -51,24 +52,40 @@ protected:
     {
         // The first widget painted belongs to the first frame: the rest of
         // the window and the flush to the screen follow in the same pass,
-        // before this timer fires. (A window covered by its children gets
-        // no paint event of its own.)
+        // before this event is handled. High priority puts it ahead of work
+        // the program queued for after its first frame. (A window covered by
+        // its children gets no paint event of its own.)
         if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
             seen_ = true;
-            QTimer::singleShot(0, this, [this] { report(); });
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return false;
     }
 
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        report();
+        return true;
+    }
+
 private:
-    void report() const
+    void report()
     {
         const long long frame_ns = steady_ns() - spawned_ns_;
         std::printf("first_frame_ns %lld resident_kib %lld\n", frame_ns, resident_kib());
         std::fflush(stdout);
-        std::_Exit(0);
+        // Work the program put off until after its first frame counts too,
+        // once it has had time to run.
+        QTimer::singleShot(settle_ms, this, [] {
+            std::printf("settled_resident_kib %lld\n", resident_kib());
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
     }
 
+    static constexpr int settle_ms = 300;
     long long spawned_ns_;
     bool seen_ = false;
 };

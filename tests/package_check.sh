@@ -103,8 +103,10 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --name '^The Morrowvale 
 [ -n "$window" ] || fail "no window titled \"$title\" within 30 s"
 [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "window title"
 # The window icon comes from a resource in the executable, in every size up
-# to 256 so that no desktop has to scale a large one down.
-icons=$("${x11_window[@]}" icons "$window") || fail "could not read the window's icons"
+# to 256 so that no desktop has to scale a large one down. It is set just
+# after the first frame, once live data is settled, so wait for it.
+has_icons() { icons=$("${x11_window[@]}" icons "$window") && [ -n "$icons" ]; }
+wait_until has_icons || fail "could not read the window's icons"
 echo "window $window, icons: $icons"
 for size in 16 24 32 48 64 128 256; do
     [[ " $icons " == *" ${size}x${size} "* ]] || fail "the window has no ${size}x${size} icon"

@@ -54,6 +54,8 @@ private slots:
     void timer_fetches_only_for_an_asset();
     void refresh_button();
     void unavailable_live_data();
+    void live_data_settled_once_on_first_need_data();
+    void live_data_settled_once_on_first_need();
 };
 
 void TestPriceFeed::catalogue_and_drop_down()
@@ -302,6 +304,73 @@ void TestPriceFeed::unavailable_live_data()
     QTest::mouseClick(f.app->btn_refresh, Qt::LeftButton);
     QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Restart app to fix!"));
     QVERIFY(f.quotes->requests.isEmpty());
+}
+
+void TestPriceFeed::live_data_settled_once_on_first_need_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<int>("checks");
+    QTest::addColumn<QString>("price_text");
+
+    const QString idle = QStringLiteral("Live Price: --");
+    const QString restart = QStringLiteral("Restart app to fix!");
+    QTest::newRow("ticks, nothing chosen") << "ticks" << true << 0 << idle;
+    QTest::newRow("ticks, nothing chosen, unavailable") << "ticks" << false << 0 << idle;
+    QTest::newRow("asset chosen") << "choose" << true << 1 << idle;
+    QTest::newRow("asset chosen, unavailable") << "choose" << false << 1 << restart;
+    QTest::newRow("refresh, nothing chosen") << "refresh" << true << 1 << idle;
+    QTest::newRow("refresh, nothing chosen, unavailable") << "refresh" << false << 1 << restart;
+    QTest::newRow("settled after the first frame") << "settle" << true << 1 << idle;
+    QTest::newRow("settled after the first frame, unavailable") << "settle" << false << 1 << idle;
+}
+
+// The program settles live data after its first frame; whatever asks for a
+// price first settles it then, and it never changes afterwards.
+void TestPriceFeed::live_data_settled_once_on_first_need()
+{
+    QFETCH(QString, first);
+    QFETCH(bool, available);
+    QFETCH(int, checks);
+    QFETCH(QString, price_text);
+
+    QWidget root;
+    auto *quotes = new FakeQuoteSource(&root);
+    int ran = 0;
+    auto *app = new KestrandApp(&root, [&] {
+        ++ran;
+        return KestrandApp::LiveData{available ? quotes : nullptr, available};
+    });
+    QCOMPARE(ran, 0);
+
+    if (first == u"ticks") {
+        app->set_price_interval(5);
+        app->price_timer.start();
+        QSignalSpy ticks(&app->price_timer, &QTimer::timeout);
+        QTRY_VERIFY(ticks.size() >= 3);
+    } else if (first == u"choose") {
+        choose(*app, QStringLiteral("ETHUSD"));
+    } else if (first == u"refresh") {
+        QTest::mouseClick(app->btn_refresh, Qt::LeftButton);
+    } else {
+        app->settle_live_data();
+    }
+    QCOMPARE(ran, checks);
+    QCOMPARE(app->lbl_price->text(), price_text);
+
+    app->settle_live_data();
+    choose(*app, QStringLiteral("BTCUSD"));
+    QTest::mouseClick(app->btn_refresh, Qt::LeftButton);
+    QCOMPARE(ran, 1);
+    if (!available) {
+        QVERIFY(quotes->requests.isEmpty());
+        QCOMPARE(app->lbl_price->text(), QStringLiteral("Restart app to fix!"));
+        return;
+    }
+    QVERIFY(!quotes->requests.isEmpty());
+    QCOMPARE(quotes->requests.last().symbol, QStringLiteral("BTC-USD"));
+    quotes->answer(quotes->requests.size() - 1, true, 43210.5);
+    QCOMPARE(app->lbl_price->text(), QStringLiteral("Live: 43,210.50"));
 }
 
 QTEST_MAIN(TestPriceFeed)

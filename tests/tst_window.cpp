@@ -3,6 +3,7 @@
 
 #include "app_fixture.h"
 #include "calc/results_panel.h"
+#include "ui/first_frame.h"
 #include "ui/palette.h"
 
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 using namespace kestrand;
 using namespace kestrand::test;
@@ -59,6 +62,7 @@ private slots:
     void focus_recolours_border();
     void tab_moves_down_the_inputs();
     void hostile_input_leaves_panel();
+    void work_after_first_frame();
 };
 
 void TestWindow::startup()
@@ -304,6 +308,49 @@ void TestWindow::hostile_input_leaves_panel()
     type_into(f.app->entry_sl, QStringLiteral("1") + QString(300, QLatin1Char('0')));
     QCOMPARE(f.app->lbl_lots->text(), QStringLiteral("0.00"));
     QCOMPARE(f.app->lbl_fails->text(), QStringLiteral("10"));
+}
+
+// Start-up work queued for after the first frame runs once the window has
+// painted, once only, and never for a window gone before it was shown.
+void TestWindow::work_after_first_frame()
+{
+    struct Painted : QWidget
+    {
+        int paints = 0;
+        void paintEvent(QPaintEvent *) override { ++paints; }
+    };
+    Painted window;
+    window.resize(200, 100);
+    int runs = 0;
+    int paints_then = 0;
+    after_first_frame(&window, [&] {
+        ++runs;
+        paints_then = window.paints;
+    });
+    QTest::qWait(20);
+    QCOMPARE(runs, 0);
+
+    window.show();
+    QTRY_COMPARE(runs, 1);
+    QVERIFY(paints_then >= 1);
+    window.hide();
+    window.show();
+    window.repaint();
+    QTest::qWait(20);
+    QCOMPARE(runs, 1);
+
+    // Asked for once the window is already on screen: runs at once.
+    int late = 0;
+    after_first_frame(&window, [&] { ++late; });
+    QTRY_COMPARE(late, 1);
+
+    bool ran_for_gone = false;
+    {
+        QWidget gone;
+        after_first_frame(&gone, [&] { ran_for_gone = true; });
+    }
+    QTest::qWait(20);
+    QVERIFY(!ran_for_gone);
 }
 
 QTEST_MAIN(TestWindow)

@@ -17,6 +17,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kestrand {
 
 namespace {
@@ -73,10 +75,17 @@ QString button_sheet(QRgb fg, QRgb bg, QRgb pressed_fg, QRgb pressed_bg, QString
 } // namespace
 
 KestrandApp::KestrandApp(QWidget *root, QuoteSource *quotes, bool has_live_data)
+    : KestrandApp(root, [quotes, has_live_data] {
+        return LiveData{quotes, has_live_data};
+    })
+{
+    settle_live_data();
+}
+
+KestrandApp::KestrandApp(QWidget *root, LiveDataCheck check)
     : QObject(root)
     , root(root)
-    , m_quotes(quotes)
-    , m_has_live_data(has_live_data)
+    , m_live_data_check(std::move(check))
 {
     setObjectName(QStringLiteral("KestrandApp"));
     root->setObjectName(QStringLiteral("root"));
@@ -95,8 +104,6 @@ KestrandApp::KestrandApp(QWidget *root, QuoteSource *quotes, bool has_live_data)
     for (QLineEdit *entry : {entry_balance, entry_sl, entry_risk, entry_asset})
         entry->installEventFilter(this);
 
-    if (m_quotes)
-        connect(m_quotes, &QuoteSource::finished, this, &KestrandApp::on_price_answer);
     price_timer.setSingleShot(true);
     price_timer.setInterval(5000);
     connect(&price_timer, &QTimer::timeout, this, &KestrandApp::auto_update_price);
@@ -106,6 +113,24 @@ KestrandApp::KestrandApp(QWidget *root, QuoteSource *quotes, bool has_live_data)
     // before the trader picks one.
     root->setFocus();
     calculate();
+}
+
+void KestrandApp::settle_live_data()
+{
+    if (!m_live_data_check)
+        return;
+    const LiveDataCheck check = std::exchange(m_live_data_check, {});
+    const LiveData live = check();
+    m_has_live_data = live.available;
+    m_quotes = live.quotes;
+    if (m_quotes)
+        connect(m_quotes, &QuoteSource::finished, this, &KestrandApp::on_price_answer);
+}
+
+bool KestrandApp::has_live_data()
+{
+    settle_live_data();
+    return m_has_live_data;
 }
 
 void KestrandApp::register_theme(QWidget *widget, const QString &type_str)
@@ -418,16 +443,17 @@ void KestrandApp::on_asset_select(int index)
 void KestrandApp::auto_update_price()
 {
     const QString chosen = asset_var();
-    if (m_has_live_data && !chosen.isEmpty() && !is_group_heading(chosen))
+    // Nothing chosen asks nothing of live data, so the first tick at start-up
+    // leaves it unsettled.
+    if (!chosen.isEmpty() && !is_group_heading(chosen) && has_live_data())
         refresh_price();
     price_timer.start();
 }
 
 void KestrandApp::refresh_price()
 {
-    const QString chosen = asset_var();
-    if (m_has_live_data) {
-        if (const AssetSpec *asset = find_asset(chosen))
+    if (has_live_data()) {
+        if (const AssetSpec *asset = find_asset(asset_var()))
             fetch_price_thread(asset->symbol);
         return;
     }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -31,9 +33,22 @@ class KestrandApp : public QObject
     Q_OBJECT
 
 public:
-    // quotes: where live prices come from (not owned; may be null when live
-    // data is unavailable). has_live_data: whether the TLS backend loaded.
+    // Where live prices come from (not owned; null when live data is
+    // unavailable) and whether the TLS backend loaded.
+    struct LiveData
+    {
+        QuoteSource *quotes = nullptr;
+        bool available = false;
+    };
+    using LiveDataCheck = std::function<LiveData()>;
+
     KestrandApp(QWidget *root, QuoteSource *quotes, bool has_live_data);
+    // Live data settled later: check runs once, at settle_live_data() or the
+    // first time a price is asked for, whichever comes first. Loading the
+    // TLS library need not hold up the first frame.
+    KestrandApp(QWidget *root, LiveDataCheck check);
+
+    void settle_live_data();
 
     void register_theme(QWidget *widget, const QString &type_str);
     void create_section_header(QWidget *parent, const QString &text);
@@ -99,8 +114,11 @@ private:
     void show_price_text(const QString &text);
     void place_theme_button();
 
+    [[nodiscard]] bool has_live_data();
+
+    LiveDataCheck m_live_data_check; // empty once settled
     QPointer<QuoteSource> m_quotes;
-    const bool m_has_live_data;
+    bool m_has_live_data = false;
     // For each symbol, the newest request whose answer has been shown: an
     // answer older than that is stale and dropped.
     QHash<QString, quint64> m_last_shown_request;

@@ -1,6 +1,7 @@
 #include "app/kestrand_app.h"
 #include "market/live_data.h"
 #include "market/quote_client.h"
+#include "ui/first_frame.h"
 
 #include <QApplication>
 #include <QDir>
@@ -8,6 +9,19 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+QIcon app_icon()
+{
+    QIcon icon;
+    for (const QFileInfo &file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
+        icon.addFile(file.filePath());
+    return icon;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -18,27 +32,33 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationDomain(QStringLiteral(KESTRAND_ORGANIZATION_DOMAIN));
     // Ties the window to its menu entry and icon on Wayland desktops.
     QApplication::setDesktopFileName(QStringLiteral(KESTRAND_APP_ID));
-    QIcon icon;
-    for (const QFileInfo &file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
-        icon.addFile(file.filePath());
-    QApplication::setWindowIcon(icon);
 
-    // Settled once, before the window exists: without a TLS backend no price
-    // can be fetched, and the trader is told so on an explicit refresh.
-    const kestrand::LiveDataStatus live = kestrand::check_live_data();
-    const bool HAS_LIVE_DATA = live.available;
-    if (!HAS_LIVE_DATA) {
-        std::fputs(qUtf8Printable(QStringLiteral("Live data unavailable: ") + live.reason + u'\n'),
-                   stdout);
-        std::fflush(stdout);
-    }
+    std::optional<kestrand::QuoteClient> quotes; // outlives the window
 
-    // Traders behind a firm's proxy get their prices through it.
-    kestrand::QuoteClient::use_system_proxy();
-    kestrand::QuoteClient quotes;
+    // Settled once, before any price is asked for: without a TLS backend no
+    // price can be fetched, and the trader is told so on an explicit refresh.
+    // The check loads the TLS library, so it waits for the first frame.
+    const auto check_live_data = [&quotes] {
+        const kestrand::LiveDataStatus live = kestrand::check_live_data();
+        if (!live.available) {
+            std::fputs(
+                qUtf8Printable(QStringLiteral("Live data unavailable: ") + live.reason + u'\n'),
+                stdout);
+            std::fflush(stdout);
+            return kestrand::KestrandApp::LiveData{};
+        }
+        // Traders behind a firm's proxy get their prices through it.
+        kestrand::QuoteClient::use_system_proxy();
+        return kestrand::KestrandApp::LiveData{&quotes.emplace(), true};
+    };
 
     QWidget root;
-    new kestrand::KestrandApp(&root, HAS_LIVE_DATA ? &quotes : nullptr, HAS_LIVE_DATA);
+    auto *window = new kestrand::KestrandApp(&root, check_live_data);
     root.show();
+    kestrand::after_first_frame(&root, [window] {
+        window->settle_live_data();
+        // Decoding every icon size would hold up the first frame too.
+        QApplication::setWindowIcon(app_icon());
+    });
     return app.exec();
 }
