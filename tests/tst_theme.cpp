@@ -271,6 +271,7 @@ void TestTheme::drop_down_list_follows_theme()
     combo->showPopup();
     QTRY_VERIFY(combo->view()->isVisible());
     QCOMPARE(list_colours(), qMakePair(QColor(Qt::white), QColor(COLOR_TEXT_MAIN)));
+    QCOMPARE(combo->view()->font(), make_font(FONT_INPUT));
     const QImage light_list = combo->view()->grab().toImage();
     QCOMPARE(light_list.pixelColor(light_list.width() - 4, light_list.height() - 4),
              QColor(Qt::white));

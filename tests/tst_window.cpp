@@ -54,6 +54,8 @@ private slots:
 
     void startup();
     void accessible_texts();
+    void fonts_data();
+    void fonts();
     void key_release_recalculates_data();
     void key_release_recalculates();
     void recalculates_only_on_release_or_button();
@@ -308,6 +310,39 @@ void TestWindow::hostile_input_leaves_panel()
     type_into(f.app->entry_sl, QStringLiteral("1") + QString(300, QLatin1Char('0')));
     QCOMPARE(f.app->lbl_lots->text(), QStringLiteral("0.00"));
     QCOMPARE(f.app->lbl_fails->text(), QStringLiteral("10"));
+}
+
+void TestWindow::fonts_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<int>("point_size");
+    QTest::addColumn<bool>("bold");
+
+    QTest::newRow("title") << "lbl_title" << 16 << true;
+    QTest::newRow("theme button") << "btn_theme" << 12 << false;
+    QTest::newRow("drop-down") << "asset_combo" << 11 << false;
+    QTest::newRow("price") << "lbl_price" << 11 << true;
+    QTest::newRow("refresh") << "btn_refresh" << 10 << true;
+    QTest::newRow("input") << "entry_balance" << 11 << false;
+    QTest::newRow("lot size") << "lbl_lots" << 36 << true;
+    QTest::newRow("trades left") << "lbl_fails" << 18 << true;
+    QTest::newRow("banner") << "lbl_warning" << 10 << true;
+    QTest::newRow("calculate") << "btn_calc" << 11 << true;
+}
+
+void TestWindow::fonts()
+{
+    QFETCH(QString, widget);
+    QFETCH(int, point_size);
+    QFETCH(bool, bold);
+
+    AppFixture f;
+    const QWidget *found = f.find<QWidget>(widget);
+    QVERIFY(found);
+    const QFont font = found->font();
+    QCOMPARE(font.families().value(0), QStringLiteral("Arial"));
+    QCOMPARE(font.pointSize(), point_size);
+    QCOMPARE(font.bold(), bold);
 }
 
 // Start-up work queued for after the first frame runs once the window has

@@ -206,6 +206,10 @@ void KestrandApp::build_fixed_area()
 void KestrandApp::build_asset_row(QWidget *parent)
 {
     asset_frame = make_frame(parent, QStringLiteral("asset_frame"), COLOR_CREAM);
+    // The drop-down inherits its font from the row: a font set on the
+    // drop-down itself makes Qt build its list window at once, not on first
+    // opening, which would hold up the first frame.
+    asset_frame->setFont(make_font(FONT_INPUT));
     register_theme(asset_frame, ROLE_BG_MAIN);
     auto *layout = column(asset_frame);
     stack(parent, asset_frame, {15, 0, 15, 10});
@@ -220,7 +224,6 @@ void KestrandApp::build_asset_row(QWidget *parent)
 
     asset_combo = new ThemedCombo(asset_frame);
     asset_combo->setObjectName(QStringLiteral("asset_combo"));
-    asset_combo->setFont(make_font(FONT_INPUT));
     asset_combo->addItems(ASSET_DISPLAY_LIST);
     asset_combo->setCurrentIndex(-1);
     asset_combo->setCursor(Qt::PointingHandCursor);

@@ -28,7 +28,9 @@ void ThemedCombo::set_colors(const ComboColors &colors)
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, colors.text);
     setPalette(palette);
-    style_list();
+    // The list is built the first time it opens, not with the window.
+    if (m_list_built)
+        style_list();
     update();
 }
 
@@ -36,6 +38,7 @@ void ThemedCombo::set_colors(const ComboColors &colors)
 // so it gets the colours itself, whenever they change and before it shows.
 void ThemedCombo::style_list()
 {
+    m_list_built = true;
     QAbstractItemView *list = view();
     QPalette palette = list->palette();
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})

@@ -39,6 +39,7 @@ private:
     void style_list();
 
     ComboColors m_colors = LIGHT_COMBO;
+    bool m_list_built = false;
 };
 
 } // namespace kestrand
