@@ -187,6 +187,19 @@ QFrame *KestrandApp::create_spacer(QWidget *parent)
     return spacer;
 }
 
+// A field's caption, stacked at the left of parent: grey Arial 8 bold.
+QLabel *KestrandApp::add_caption(QWidget *parent, const QString &text, const QString &name)
+{
+    auto *caption = new QLabel(text, parent);
+    caption->setObjectName(name);
+    caption->setFont(make_font(8, true));
+    set_background(caption, COLOR_CREAM);
+    set_foreground(caption, COLOR_TEXT_SUB);
+    register_theme(caption, ROLE_LABEL_SUB);
+    qobject_cast<QVBoxLayout *>(parent->layout())->addWidget(caption, 0, Qt::AlignLeft);
+    return caption;
+}
+
 void KestrandApp::build_fixed_area()
 {
     fixed_container = make_frame(root, QStringLiteral("fixed_container"), COLOR_CREAM);
@@ -214,13 +227,8 @@ void KestrandApp::build_asset_row(QWidget *parent)
     auto *layout = column(asset_frame);
     stack(parent, asset_frame, {15, 0, 15, 10});
 
-    auto *caption = new QLabel(QStringLiteral("Select Asset"), asset_frame);
-    caption->setObjectName(QStringLiteral("lbl_asset_caption"));
-    caption->setFont(make_font(8, true));
-    set_background(caption, COLOR_CREAM);
-    set_foreground(caption, COLOR_TEXT_SUB);
-    register_theme(caption, ROLE_LABEL_SUB);
-    layout->addWidget(caption, 0, Qt::AlignLeft);
+    QLabel *caption = add_caption(asset_frame, QStringLiteral("Select Asset"),
+                                  QStringLiteral("lbl_asset_caption"));
 
     asset_combo = new ThemedCombo(asset_frame);
     asset_combo->setObjectName(QStringLiteral("asset_combo"));
@@ -298,13 +306,7 @@ QLineEdit *KestrandApp::create_modern_input(QWidget *parent, const QString &labe
     auto *layout = column(container);
     stack(parent, container, {15, 0, 15, 10});
 
-    auto *caption = new QLabel(label_text, container);
-    caption->setObjectName(attr_name + QStringLiteral("_caption"));
-    caption->setFont(make_font(8, true));
-    set_background(caption, COLOR_CREAM);
-    set_foreground(caption, COLOR_TEXT_SUB);
-    register_theme(caption, ROLE_LABEL_SUB);
-    layout->addWidget(caption, 0, Qt::AlignLeft);
+    QLabel *caption = add_caption(container, label_text, attr_name + QStringLiteral("_caption"));
     layout->addSpacing(2);
 
     QFrame *border =

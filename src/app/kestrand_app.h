@@ -110,6 +110,7 @@ private:
     void build_price_row(QWidget *parent);
     void build_scrolling_area();
     QFrame *create_spacer(QWidget *parent);
+    QLabel *add_caption(QWidget *parent, const QString &text, const QString &name);
     void on_price_answer(quint64 request_id, const QString &symbol, bool ok, double price);
     void show_price_text(const QString &text);
     void place_theme_button();
