@@ -39,8 +39,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace kestrand;
 using namespace kestrand::test;
@@ -124,9 +127,19 @@ void choose_asset(KestrandApp &app, const QString &name)
 
 long long thread_cpu_ns()
 {
+#ifdef _WIN32
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
+        return 0;
+    const auto ticks = [](FILETIME t) {
+        return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return (ticks(kernel) + ticks(user)) * 100; // in units of 100 ns
+#else
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+#endif
 }
 
 // Measures the event loop's gaps: a 1 ms timer on the UI thread ticks late

@@ -8,20 +8,17 @@
 //   bench_startup [ROUNDS]
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QString>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -32,16 +29,6 @@ struct Sample
     double settled_mib = 0;
 };
 
-std::string own_directory()
-{
-    std::string path(4096, '\0');
-    const ssize_t len = readlink("/proc/self/exe", path.data(), path.size());
-    if (len <= 0)
-        return ".";
-    path.resize(std::size_t(len));
-    return path.substr(0, path.rfind('/'));
-}
-
 long long steady_ns()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -49,37 +36,16 @@ long long steady_ns()
         .count();
 }
 
-// Starts program and reads the line its first-frame probe prints.
-bool run_once(const std::string &program, Sample &sample)
+// Starts program and reads the lines its first-frame probe prints.
+bool run_once(const QString &program, Sample &sample)
 {
-    int out[2];
-    if (pipe(out) != 0)
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
+    qputenv("KESTRAND_BENCH_SPAWN_NS", QByteArray::number(steady_ns()));
+    process.start(program, {});
+    if (!process.waitForFinished(60'000))
         return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
-    setenv("KESTRAND_BENCH_SPAWN_NS", std::to_string(steady_ns()).c_str(), 1);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        return false;
-    }
-
-    std::string text;
-    char buf[512];
-    ssize_t got = 0;
-    while ((got = read(out[0], buf, sizeof buf)) > 0)
-        text.append(buf, std::size_t(got));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const std::string text = process.readAllStandardOutput().toStdString();
 
     long long frame_ns = 0;
     long long resident_kib = 0;
@@ -110,19 +76,22 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
+    const QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::string dir = own_directory();
-    const std::string programs[] = {dir + "/bench_start_window", dir + "/bench_start_bare",
-                                    dir + "/bench_start_label"};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString programs[] = {dir + QStringLiteral("/bench_start_window"),
+                                dir + QStringLiteral("/bench_start_bare"),
+                                dir + QStringLiteral("/bench_start_label")};
     constexpr std::size_t count = std::size(programs);
 
     // One untimed start of each fills the page cache.
-    for (const std::string &program : programs) {
+    for (const QString &program : programs) {
         Sample warm;
         if (!run_once(program, warm)) {
             std::fprintf(stderr, "bench_startup: %s did not report its first frame\n",
-                         program.c_str());
+                         qUtf8Printable(program));
             return 1;
         }
     }
@@ -145,7 +114,7 @@ int main(int argc, char *argv[])
         settled_median[p] = median(settled[p]);
     }
     std::printf("platform %s, %d starts of each, in turn; medians\n",
-                std::getenv("QT_QPA_PLATFORM"), rounds);
+                qgetenv("QT_QPA_PLATFORM").constData(), rounds);
     std::printf("%-38s %11s %11s %8s %13s\n", "", "calculator", "bare window", "ratio",
                 "+ one label");
     std::printf("%-38s %11.1f %11.1f %7.2fx %13.1f\n", "process start to first frame (ms)",

@@ -1,8 +1,8 @@
 // Linked into a program whose start-up bench_startup measures: at the first
 // frame of the program's first window it prints the time since the
-// benchmark started the process and the resident memory then; 300 ms later
-// the resident memory again, and ends the process. Armed only when
-// KESTRAND_BENCH_SPAWN_NS is set.
+// benchmark started the process and the resident memory (on Windows the
+// working set) then; 300 ms later the resident memory again, and ends the
+// process. Armed only when KESTRAND_BENCH_SPAWN_NS is set.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,6 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <psapi.h> // needs windows.h first
+#endif
 
 namespace {
 
@@ -24,6 +30,12 @@ long long steady_ns()
 
 long long resident_kib()
 {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return static_cast<long long>(counters.WorkingSetSize / 1024);
+#else
     std::FILE *status = std::fopen("/proc/self/status", "r");
     if (!status)
         return -1;
@@ -37,6 +49,7 @@ long long resident_kib()
     }
     std::fclose(status);
     return kib;
+#endif
 }
 
 class FirstFrame : public QObject

@@ -45,8 +45,14 @@ QByteArray describe(double v)
 // the reference for decimal forms (without underscores).
 double strtod_c(const QByteArray &text)
 {
+#ifdef _WIN32
+    // MinGW-w64's own strtod, correctly rounded. The process stays in the C
+    // locale: Qt sets no C library locale on Windows.
+    return std::strtod(text.constData(), nullptr);
+#else
     static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
     return strtod_l(text.constData(), nullptr, c_locale);
+#endif
 }
 
 QByteArray without_underscores(QByteArray text)
@@ -343,7 +349,7 @@ void TstCalc::parse_number_ignores_german_locale()
 
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     const char *german = nullptr;
-    for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+    for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "German_Germany.1252"}) {
         if (std::setlocale(LC_ALL, name)) {
             german = name;
             break;

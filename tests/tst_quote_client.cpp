@@ -1,3 +1,4 @@
+#include "market/live_data.h"
 #include "market/quote_answer.h"
 #include "market/quote_client.h"
 #include "mini_http_server.h"
@@ -9,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -55,6 +57,8 @@ class TestQuoteClient : public QObject
 private slots:
     void init();
 
+    void tls_backend_of_the_platform();
+
     void parse_answer_data();
     void parse_answer();
 
@@ -79,6 +83,20 @@ void TestQuoteClient::init()
 {
     // The client never prints anything, not even when aborted.
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+}
+
+// Prices come over HTTPS only: the platform's TLS backend must load and work
+// (OpenSSL on Linux, Windows' own Schannel on Windows).
+void TestQuoteClient::tls_backend_of_the_platform()
+{
+    const LiveDataStatus live = check_live_data();
+    QVERIFY2(live.available, qPrintable(live.reason));
+    QVERIFY(QSslSocket::supportsSsl());
+#ifdef Q_OS_WIN
+    QCOMPARE(QSslSocket::activeBackend(), QStringLiteral("schannel"));
+#else
+    QCOMPARE(QSslSocket::activeBackend(), QStringLiteral("openssl"));
+#endif
 }
 
 void TestQuoteClient::parse_answer_data()

@@ -317,17 +317,18 @@ void TestWindow::fonts_data()
     QTest::addColumn<QString>("widget");
     QTest::addColumn<int>("point_size");
     QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("emoji");
 
-    QTest::newRow("title") << "lbl_title" << 16 << true;
-    QTest::newRow("theme button") << "btn_theme" << 12 << false;
-    QTest::newRow("drop-down") << "asset_combo" << 11 << false;
-    QTest::newRow("price") << "lbl_price" << 11 << true;
-    QTest::newRow("refresh") << "btn_refresh" << 10 << true;
-    QTest::newRow("input") << "entry_balance" << 11 << false;
-    QTest::newRow("lot size") << "lbl_lots" << 36 << true;
-    QTest::newRow("trades left") << "lbl_fails" << 18 << true;
-    QTest::newRow("banner") << "lbl_warning" << 10 << true;
-    QTest::newRow("calculate") << "btn_calc" << 11 << true;
+    QTest::newRow("title") << "lbl_title" << 16 << true << false;
+    QTest::newRow("theme button") << "btn_theme" << 12 << false << true;
+    QTest::newRow("drop-down") << "asset_combo" << 11 << false << false;
+    QTest::newRow("price") << "lbl_price" << 11 << true << false;
+    QTest::newRow("refresh") << "btn_refresh" << 10 << true << false;
+    QTest::newRow("input") << "entry_balance" << 11 << false << false;
+    QTest::newRow("lot size") << "lbl_lots" << 36 << true << false;
+    QTest::newRow("trades left") << "lbl_fails" << 18 << true << false;
+    QTest::newRow("banner") << "lbl_warning" << 10 << true << true;
+    QTest::newRow("calculate") << "btn_calc" << 11 << true << false;
 }
 
 void TestWindow::fonts()
@@ -335,6 +336,7 @@ void TestWindow::fonts()
     QFETCH(QString, widget);
     QFETCH(int, point_size);
     QFETCH(bool, bold);
+    QFETCH(bool, emoji);
 
     AppFixture f;
     const QWidget *found = f.find<QWidget>(widget);
@@ -343,6 +345,15 @@ void TestWindow::fonts()
     QCOMPARE(font.families().value(0), QStringLiteral("Arial"));
     QCOMPARE(font.pointSize(), point_size);
     QCOMPARE(font.bold(), bold);
+    // The moon and the warning sign come from the platform's colour emoji
+    // face; the other's name would fall back to a face without them.
+    if (emoji) {
+#ifdef Q_OS_WIN
+        QCOMPARE(font.families().constLast(), QStringLiteral("Segoe UI Emoji"));
+#else
+        QCOMPARE(font.families().constLast(), QStringLiteral("Noto Color Emoji"));
+#endif
+    }
 }
 
 // Start-up work queued for after the first frame runs once the window has

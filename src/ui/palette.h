@@ -58,11 +58,16 @@ inline constexpr FontSpec FONT_RESULT_VAL{"Arial", 18, true};
 [[nodiscard]] inline QFont make_emoji_font(int point_size, bool bold)
 {
     QFont font = make_font(point_size, bold);
+#ifdef Q_OS_WIN
+    // Windows has Arial, and its colour emoji in Segoe UI Emoji.
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Segoe UI Emoji")});
+#else
     // Liberation Sans stands in for Arial where Arial is missing; named here
     // because a family list skips fontconfig's substitution, and the emoji
     // face must not become the primary font (its spaces are wide).
     font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                       QStringLiteral("Noto Color Emoji")});
+#endif
     return font;
 }
 

@@ -1,0 +1,34 @@
+# Shared by the Windows scripts (sourced, not run): where things are, a clear
+# one-line failure, and the set-up every script starts with.
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+toolchain=$repo/cmake/mingw-w64-x86_64.cmake
+qt_version=6.4.2
+cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/kestrand
+# The toolchain file finds the Qt for Windows here too.
+export KESTRAND_WINDOWS_QT=${KESTRAND_WINDOWS_QT:-$cache_root/qt-$qt_version-mingw}
+mingw=x86_64-w64-mingw32
+
+die() {
+    echo "$(basename "$0"): $*" >&2
+    exit 1
+}
+
+# Installs what is missing; when apt fails, names the first tool still
+# missing instead of leaving the reader with apt's output alone.
+windows_setup() {
+    local apt_ok=1
+    "$repo/scripts/install-deps" windows >&2 || apt_ok=0
+    local tool what
+    for tool in "$mingw-g++-posix:MinGW-w64 (g++-mingw-w64-x86-64-posix)" \
+        "wine:Wine" "makensis:NSIS" "cmake:CMake" "ninja:Ninja" \
+        "dpkg-source:dpkg-dev" "Xvfb:Xvfb" "xdotool:xdotool"; do
+        what=${tool#*:}
+        command -v "${tool%%:*}" >/dev/null && continue
+        if [ $apt_ok = 1 ]; then
+            die "$what is not installed, though apt-get reported success"
+        fi
+        die "$what is not installed and apt-get failed"
+    done
+    [ $apt_ok = 1 ] || die "apt-get failed to install the packages scripts/install-deps lists"
+}
