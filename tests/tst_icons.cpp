@@ -1,6 +1,7 @@
 // The icon files rendered at build time: the PNGs the desktop shows, the
-// .ico the Windows executable embeds, read back through Qt's own .ico reader,
-// and the window icon resource.
+// .ico the Windows executable embeds, read back through Qt's own .ico reader
+// and, on Windows, through Windows' own loader from the executable, and the
+// window icon resource.
 
 #include <QDir>
 #include <QIcon>
@@ -9,6 +10,10 @@
 #include <QTest>
 
 #include <algorithm>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -36,6 +41,13 @@ private slots:
     void png();
     void ico_entry_data();
     void ico_entry();
+#ifdef Q_OS_WIN
+    void executable_icon_data()
+    {
+        ico_entry_data();
+    }
+    void executable_icon();
+#endif
     void window_icon_resource();
 };
 
@@ -74,6 +86,8 @@ void TestIcons::ico_entry()
 {
     QFETCH(int, index);
     QFETCH(int, size);
+    if (!QImageReader::supportedImageFormats().contains("ico"))
+        QSKIP("This Qt has no .ico reader (the Qt built for Windows leaves it out)");
     QImageReader reader(icon_file(QStringLiteral("kestrand.ico")), "ico");
     QCOMPARE(reader.imageCount(), int(ICO_SIZES.size()));
     QVERIFY(reader.jumpToImage(index));
@@ -82,6 +96,29 @@ void TestIcons::ico_entry()
     QCOMPARE(entry.size(), QSize(size, size));
     QCOMPARE(entry.convertToFormat(QImage::Format_ARGB32), png_of_size(size));
 }
+
+#ifdef Q_OS_WIN
+// What Explorer, the Start menu and the task bar show: the icon in the
+// executable's resources, as Windows loads it at each size.
+void TestIcons::executable_icon()
+{
+    QFETCH(int, size);
+    const QString path = QStringLiteral(KESTRAND_EXE);
+    const HMODULE exe = LoadLibraryExW(reinterpret_cast<LPCWSTR>(path.utf16()), nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    QVERIFY2(exe, qPrintable(path));
+    const auto icon =
+        static_cast<HICON>(LoadImageW(exe, L"IDI_ICON1", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    const QImage image =
+        icon ? QImage::fromHICON(icon).convertToFormat(QImage::Format_ARGB32) : QImage();
+    if (icon)
+        DestroyIcon(icon);
+    FreeLibrary(exe);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), QSize(size, size));
+    QCOMPARE(image, png_of_size(size));
+}
+#endif
 
 // The program builds its window icon from whatever the resource holds.
 void TestIcons::window_icon_resource()
