@@ -4,8 +4,10 @@
 #include "calc/results_panel.h"
 #include "market/asset_catalogue.h"
 #include "market/quote_source.h"
+#include "ui/frame_theme.h"
 #include "ui/modern_entry.h"
 #include "ui/palette.h"
+#include "ui/screen_fit.h"
 #include "ui/scroll_canvas.h"
 #include "ui/themed_combo.h"
 
@@ -14,9 +16,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrand {
@@ -90,7 +94,6 @@ KestrandApp::KestrandApp(QWidget *root, LiveDataCheck check)
     setObjectName(QStringLiteral("KestrandApp"));
     root->setObjectName(QStringLiteral("root"));
     root->setWindowTitle(QStringLiteral("The Morrowvale | Kestrand Tool"));
-    root->resize(420, 800);
     set_background(root, COLOR_NAVY);
 
     // The same themed look on every platform.
@@ -100,6 +103,8 @@ KestrandApp::KestrandApp(QWidget *root, LiveDataCheck check)
     build_header();
     build_fixed_area();
     build_scrolling_area();
+    keep_on_screen(root, QSize(420, 800), minimum_window_size());
+    set_dark_frame(root, false);
 
     for (QLineEdit *entry : {entry_balance, entry_sl, entry_risk, entry_asset})
         entry->installEventFilter(this);
@@ -113,6 +118,25 @@ KestrandApp::KestrandApp(QWidget *root, LiveDataCheck check)
     // before the trader picks one.
     root->setFocus();
     calculate();
+}
+
+// The header and the fixed area whole, and below them room for two inputs of
+// the scrolling area; wide enough that no text is cut with a five-figure risk
+// amount, the scrolling content's width included (a scroll area does not pass
+// its content's width on).
+QSize KestrandApp::minimum_window_size() const
+{
+    const QString shown = lbl_risk_amt->text();
+    lbl_risk_amt->setText(QStringLiteral("$10,000.00"));
+    const int content_width = scrollable_container->minimumSizeHint().width() +
+                              canvas->verticalScrollBar()->sizeHint().width() +
+                              2 * canvas->frameWidth();
+    lbl_risk_amt->setText(shown);
+
+    const QWidget *input = entry_risk->parentWidget()->parentWidget()->parentWidget();
+    return {std::max(root->minimumSizeHint().width(), content_width),
+            header_frame->sizeHint().height() + fixed_container->sizeHint().height() +
+                2 * (input->sizeHint().height() + 10)};
 }
 
 void KestrandApp::settle_live_data()
@@ -499,6 +523,7 @@ void KestrandApp::toggle_theme()
     is_dark = !is_dark;
     btn_theme->setText(is_dark ? QStringLiteral("☀️") : QStringLiteral("🌙"));
     place_theme_button();
+    set_dark_frame(root, is_dark);
     const ThemePalette &theme = is_dark ? DARK_THEME : LIGHT_THEME;
     for (const ThemeEntry &entry : theme_registry)
         apply_theme_role(entry.widget, entry.role, theme);

@@ -114,6 +114,7 @@ private:
     void on_price_answer(quint64 request_id, const QString &symbol, bool ok, double price);
     void show_price_text(const QString &text);
     void place_theme_button();
+    [[nodiscard]] QSize minimum_window_size() const;
 
     [[nodiscard]] bool has_live_data();
 

@@ -2,6 +2,7 @@
 #include "market/live_data.h"
 #include "market/quote_client.h"
 #include "ui/first_frame.h"
+#include "ui/screen_fit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +32,10 @@ QIcon app_icon()
 
 int main(int argc, char *argv[])
 {
+    // Qt would divide every size by a scale factor of 0.
+    if (const QByteArray dropped = kestrand::drop_unusable_scale_factor(); !dropped.isEmpty())
+        std::fprintf(stderr, "Ignoring QT_SCALE_FACTOR=%s: not a usable scale factor\n",
+                     dropped.constData());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrand"));
     QApplication::setApplicationVersion(QStringLiteral(KESTRAND_VERSION));

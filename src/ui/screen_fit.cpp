@@ -1,0 +1,193 @@
+#include "ui/screen_fit.h"
+
+#include <QEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <array>
+
+namespace kestrand {
+
+namespace {
+
+QSize client_room(const QRect &available, const QMargins &margins) noexcept
+{
+    return available.size().shrunkBy(margins).expandedTo({1, 1});
+}
+
+QMargins frame_margins(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+// Fits the window to its screen, now and whenever the screen it is on, that
+// screen's scaling or its usable area changes.
+class ScreenKeeper : public QObject
+{
+public:
+    ScreenKeeper(QWidget *window, const QSize &minimum)
+        : QObject(window)
+        , m_window(window)
+        , m_minimum(minimum)
+    {
+        QWindow *surface = window->windowHandle();
+        connect(surface, &QWindow::screenChanged, this, &ScreenKeeper::watch_screen);
+        watch_screen(surface->screen());
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Once shown, the frame's real size is known (a window manager adds
+        // its title bar only then) and the system has placed the window.
+        if (watched == m_window && event->type() == QEvent::Show && !m_shown) {
+            m_shown = true;
+            schedule(Fit::Wholly);
+        }
+        return false;
+    }
+
+private:
+    enum class Fit { Wholly, Reachable };
+
+    void watch_screen(QScreen *screen)
+    {
+        for (const QMetaObject::Connection &connection : m_screen_changes)
+            disconnect(connection);
+        if (screen) {
+            const auto changed = [this] { schedule(Fit::Reachable); };
+            m_screen_changes = {
+                connect(screen, &QScreen::availableGeometryChanged, this, changed),
+                connect(screen, &QScreen::logicalDotsPerInchChanged, this, changed)};
+        }
+        schedule(Fit::Reachable);
+    }
+
+    // After the event that asked for it, once Qt has settled the window's
+    // new screen and geometry.
+    void schedule(Fit fit)
+    {
+        m_fit = m_pending ? std::min(m_fit, fit) : fit;
+        if (m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            refit(m_fit);
+        });
+    }
+
+    void refit(Fit fit)
+    {
+        if (!m_shown || m_window->windowState() &
+                            (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+            return;
+        const QRect area = usable_area(m_window->screen());
+        if (area.isEmpty())
+            return;
+        const QRect frame = m_window->frameGeometry();
+        const QMargins margins = frame_margins(m_window);
+        m_window->setMinimumSize(m_minimum.boundedTo(client_room(area, margins)));
+        if (fit == Fit::Reachable) {
+            // A window that fits and whose title bar the trader can still
+            // grab stays where it was put, even across two screens.
+            const bool fits = frame.width() <= area.width() && frame.height() <= area.height();
+            const QRect title_bar(frame.topLeft(),
+                                  QSize(frame.width(), std::max(margins.top(), 1)));
+            if (fits && area.intersects(title_bar))
+                return;
+        }
+        const QRect fitted = fit_frame(frame, margins, m_minimum, area);
+        if (fitted == frame)
+            return;
+        m_window->resize(fitted.size().shrunkBy(margins));
+        m_window->move(fitted.topLeft());
+    }
+
+    QWidget *m_window;
+    QSize m_minimum;
+    std::array<QMetaObject::Connection, 2> m_screen_changes;
+    bool m_shown = false;
+    bool m_pending = false;
+    Fit m_fit = Fit::Reachable;
+};
+
+} // namespace
+
+QRect fit_frame(const QRect &frame, const QMargins &margins, const QSize &minimum,
+                const QRect &available) noexcept
+{
+    if (available.isEmpty() || frame.isEmpty())
+        return frame;
+    const QSize room = client_room(available, margins);
+    const QSize client = frame.size()
+                             .shrunkBy(margins)
+                             .boundedTo(room)
+                             .expandedTo(minimum.boundedTo(room))
+                             .expandedTo({1, 1});
+    const QSize size = client.grownBy(margins);
+    const int x = std::clamp(frame.x(), available.left(),
+                             std::max(available.left(), available.right() + 1 - size.width()));
+    const int y = std::clamp(frame.y(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - size.height()));
+    return {QPoint(x, y), size};
+}
+
+QRect usable_area(const QScreen *screen)
+{
+    if (!screen)
+        return {};
+    const QRect whole = screen->geometry();
+    const QRect available = screen->availableGeometry().intersected(whole);
+    return available.isEmpty() ? whole : available;
+}
+
+bool is_usable_scale_factor(const QByteArray &factor)
+{
+    bool number = false;
+    const double value = factor.trimmed().toDouble(&number);
+    return !number || (value > 0 && value <= 8); // NaN fails both
+}
+
+QByteArray drop_unusable_scale_factor()
+{
+    const char *name = "QT_SCALE_FACTOR";
+    const QByteArray factor = qgetenv(name);
+    if (!qEnvironmentVariableIsSet(name) || is_usable_scale_factor(factor))
+        return {};
+    qunsetenv(name);
+    return factor;
+}
+
+void keep_on_screen(QWidget *window, const QSize &wanted, const QSize &minimum)
+{
+    Q_ASSERT(window->isWindow());
+    window->resize(wanted);
+    const QRect area = usable_area(window->screen());
+    // Set before the native window exists, which takes it from here.
+    window->setMinimumSize(area.isEmpty() ? minimum : minimum.boundedTo(area.size()));
+    window->winId(); // the frame's borders are known from here on where the system tells them
+    new ScreenKeeper(window, minimum);
+    if (area.isEmpty())
+        return;
+
+    const QMargins margins = window->windowHandle()->frameMargins();
+    window->setMinimumSize(minimum.boundedTo(client_room(area, margins)));
+    QRect frame(QPoint(), wanted.grownBy(margins));
+    if (frame.width() <= area.width() && frame.height() <= area.height())
+        return; // the system places it, as any other window
+    // Centred across the area, from its top.
+    frame.moveTopLeft({area.left() + (area.width() - frame.width()) / 2, area.top()});
+    const QRect fitted = fit_frame(frame, margins, minimum, area);
+    window->resize(fitted.size().shrunkBy(margins));
+    window->move(fitted.topLeft());
+}
+
+} // namespace kestrand

@@ -1,0 +1,388 @@
+// The window on screens of every size and scaling: it opens wholly inside the
+// usable area, as large as fits, keeps the results reachable by scrolling,
+// cuts no text, and stays on screen when it moves to another screen or its
+// screen goes away.
+
+#include "app_fixture.h"
+#include "ui/screen_fit.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWindow>
+#include <QtTest>
+#include <qpa/qplatformnativeinterface.h>
+
+using namespace kestrand;
+using namespace kestrand::test;
+
+namespace {
+
+const QSize WANTED(420, 800);
+
+// Screens of the offscreen platform, by name: geometry in device pixels and
+// the scaling as a logical DPI (96 is 100 %).
+QJsonObject screen_spec(const QString &name, const QRect &geometry, int dpi)
+{
+    return {{QStringLiteral("name"), name},
+            {QStringLiteral("x"), geometry.x()},
+            {QStringLiteral("y"), geometry.y()},
+            {QStringLiteral("width"), geometry.width()},
+            {QStringLiteral("height"), geometry.height()},
+            {QStringLiteral("logicalDpi"), dpi},
+            {QStringLiteral("logicalBaseDpi"), 96}};
+}
+
+// The offscreen platform's own configuration, screens in device pixels.
+QJsonObject configuration()
+{
+    using Configuration = QJsonObject (*)(QPlatformNativeInterface *);
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    void *resource = native ? native->nativeResourceForIntegration("configuration") : nullptr;
+    return resource ? reinterpret_cast<Configuration>(resource)(native) : QJsonObject();
+}
+
+bool set_screens(const QJsonArray &screens)
+{
+    using SetConfiguration = void (*)(const QJsonObject &, QPlatformNativeInterface *);
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    void *resource = native ? native->nativeResourceForIntegration("setConfiguration") : nullptr;
+    const auto set = reinterpret_cast<SetConfiguration>(resource);
+    if (!set)
+        return false;
+    set(QJsonObject{{QStringLiteral("screens"), screens}}, native);
+    return true;
+}
+
+QScreen *screen_named(const QString &name)
+{
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen->name() == name)
+            return screen;
+    return nullptr;
+}
+
+// A window as the program builds it, on the given screen before it is built.
+struct Window
+{
+    // Put at the top left of the screen: the offscreen platform would
+    // otherwise open every window at the top left of the first screen.
+    explicit Window(QScreen *screen)
+        : root(std::make_unique<QWidget>())
+    {
+        root->setScreen(screen);
+        root->move(screen->availableGeometry().topLeft());
+        auto *quotes = new FakeQuoteSource(root.get());
+        new KestrandApp(root.get(), quotes, true);
+    }
+
+    template<typename T> T *find(const char *name) const
+    {
+        return root->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    void show() const
+    {
+        root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(root.get()));
+    }
+
+    std::unique_ptr<QWidget> root;
+};
+
+// Texts a label or button cannot show whole at its present size.
+QStringList cut_texts(const QWidget *root)
+{
+    QStringList cut;
+    const auto check = [&cut](const QWidget *widget, const QString &text) {
+        if (widget->isVisible() && !text.isEmpty() &&
+            (widget->width() < widget->sizeHint().width() ||
+             widget->height() < widget->sizeHint().height()))
+            cut << widget->objectName() + QStringLiteral(": ") + text;
+    };
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        check(label, label->text());
+    for (const QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        check(button, button->text());
+    for (const QLineEdit *entry : root->findChildren<QLineEdit *>())
+        if (entry->fontMetrics().horizontalAdvance(entry->text()) > entry->contentsRect().width())
+            cut << entry->objectName() + QStringLiteral(": ") + entry->text();
+    return cut;
+}
+
+// Whether widget can be scrolled into the view of the scrolling area, as
+// much of it as the view can show.
+bool reachable(QScrollArea *area, QWidget *widget)
+{
+    area->ensureWidgetVisible(widget, 0, 0);
+    const QRect view = area->viewport()->rect();
+    const QRect shown =
+        view.intersected({widget->mapTo(area->viewport(), QPoint()), widget->size()});
+    return shown.width() == std::min(widget->width(), view.width()) &&
+           shown.height() == std::min(widget->height(), view.height());
+}
+
+} // namespace
+
+class tst_ScreenFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void fit_frame_data();
+    void fit_frame();
+    void usable_area_of_no_screen();
+    void scale_factor_data();
+    void scale_factor();
+    void opens_on_screen_data();
+    void opens_on_screen();
+    void minimum_size();
+    void follows_to_another_screen();
+    void screen_removed();
+    void screen_smaller_than_minimum();
+
+private:
+    QJsonArray m_start_screens;
+    QSize m_minimum; // the window's own, on a screen larger than it
+};
+
+void tst_ScreenFit::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+    QVERIFY2(QGuiApplication::platformName() == QLatin1String("offscreen"),
+             "runs on the offscreen platform, whose screens it sets");
+    m_start_screens = configuration().value(QStringLiteral("screens")).toArray();
+    QVERIFY(!m_start_screens.isEmpty());
+    m_minimum = Window(QGuiApplication::primaryScreen()).root->minimumSize();
+}
+
+void tst_ScreenFit::cleanup()
+{
+    QVERIFY(set_screens(m_start_screens));
+}
+
+void tst_ScreenFit::fit_frame_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QMargins>("margins");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+
+    const QMargins windows(8, 31, 8, 8);
+    const QSize minimum(300, 450);
+    QTest::newRow("fits: left alone") << QRect(100, 33, 436, 839) << windows << minimum
+                                      << QRect(0, 0, 1920, 1040) << QRect(100, 33, 436, 839);
+    QTest::newRow("fits in size, bottom past the area: moved up")
+        << QRect(100, 33, 436, 839) << windows << minimum << QRect(0, 0, 1536, 864)
+        << QRect(100, 25, 436, 839);
+    QTest::newRow("1920x1080 at 150 % with a taskbar: as tall as the area")
+        << QRect(100, 33, 436, 839) << windows << minimum << QRect(0, 0, 1280, 672)
+        << QRect(100, 0, 436, 672);
+    QTest::newRow("narrower than the window: as wide as the area")
+        << QRect(100, 33, 436, 839) << windows << minimum << QRect(0, 0, 400, 1000)
+        << QRect(0, 33, 400, 839);
+    QTest::newRow("smaller than the minimum: the whole area")
+        << QRect(100, 33, 436, 839) << windows << minimum << QRect(0, 0, 320, 240)
+        << QRect(0, 0, 320, 240);
+    QTest::newRow("second screen with a panel at its top")
+        << QRect(1900, 0, 436, 839) << windows << minimum << QRect(1920, 28, 1280, 692)
+        << QRect(1920, 28, 436, 692);
+    QTest::newRow("left of and above the area: moved in")
+        << QRect(-500, -300, 436, 839) << windows << minimum << QRect(0, 0, 1920, 1040)
+        << QRect(0, 0, 436, 839);
+    QTest::newRow("no borders") << QRect(0, 0, 420, 800) << QMargins() << minimum
+                                << QRect(0, 0, 1280, 672) << QRect(0, 0, 420, 672);
+    QTest::newRow("empty area: left alone")
+        << QRect(100, 33, 436, 839) << windows << minimum << QRect() << QRect(100, 33, 436, 839);
+}
+
+void tst_ScreenFit::fit_frame()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QMargins, margins);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    QCOMPARE(kestrand::fit_frame(frame, margins, minimum, available), expected);
+}
+
+void tst_ScreenFit::usable_area_of_no_screen()
+{
+    QCOMPARE(usable_area(nullptr), QRect());
+}
+
+void tst_ScreenFit::scale_factor_data()
+{
+    QTest::addColumn<QByteArray>("factor");
+    QTest::addColumn<bool>("usable");
+
+    QTest::newRow("1.5") << QByteArray("1.5") << true;
+    QTest::newRow("2") << QByteArray("2") << true;
+    QTest::newRow("0.5") << QByteArray("0.5") << true;
+    QTest::newRow("8") << QByteArray("8") << true;
+    QTest::newRow("not a number: Qt ignores it") << QByteArray("big") << true;
+    QTest::newRow("empty: Qt ignores it") << QByteArray() << true;
+    QTest::newRow("0") << QByteArray("0") << false;
+    QTest::newRow("-2") << QByteArray("-2") << false;
+    QTest::newRow("1e9") << QByteArray("1e9") << false;
+    QTest::newRow("inf") << QByteArray("inf") << false;
+    QTest::newRow("nan") << QByteArray("nan") << false;
+}
+
+void tst_ScreenFit::scale_factor()
+{
+    QFETCH(QByteArray, factor);
+    QFETCH(bool, usable);
+    QCOMPARE(is_usable_scale_factor(factor), usable);
+}
+
+void tst_ScreenFit::opens_on_screen_data()
+{
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<int>("dpi");
+
+    QTest::newRow("1920x1080 at 100 %") << QSize(1920, 1080) << 96;
+    QTest::newRow("1920x1080 at 125 %") << QSize(1920, 1080) << 120;
+    QTest::newRow("1920x1080 at 150 %") << QSize(1920, 1080) << 144;
+    QTest::newRow("1920x1080 at 175 %") << QSize(1920, 1080) << 168;
+    QTest::newRow("1920x1080 at 200 %") << QSize(1920, 1080) << 192;
+    QTest::newRow("1366x768 at 100 %") << QSize(1366, 768) << 96;
+    QTest::newRow("1280x800 at 125 %") << QSize(1280, 800) << 120;
+    QTest::newRow("2560x1440 at 175 %") << QSize(2560, 1440) << 168;
+    QTest::newRow("2560x1440 at 200 %") << QSize(2560, 1440) << 192;
+    QTest::newRow("3840x2160 at 200 %") << QSize(3840, 2160) << 192;
+    QTest::newRow("400x900 portrait at 100 %") << QSize(400, 900) << 96;
+}
+
+void tst_ScreenFit::opens_on_screen()
+{
+    QFETCH(QSize, pixels);
+    QFETCH(int, dpi);
+    QVERIFY(
+        set_screens({m_start_screens.first(),
+                     screen_spec(QStringLiteral("laptop"), QRect(QPoint(2560, 0), pixels), dpi)}));
+    QScreen *screen = screen_named(QStringLiteral("laptop"));
+    QVERIFY(screen);
+    const QRect area = screen->availableGeometry();
+
+    Window w(screen);
+    w.show();
+    QCOMPARE(w.root->screen(), screen);
+    const QMargins margins = w.root->windowHandle()->frameMargins();
+    const QSize room = area.size().shrunkBy(margins);
+    // As it always was where that fits; otherwise as large as the area allows.
+    QTRY_COMPARE(w.root->size(), WANTED.boundedTo(room));
+    QVERIFY2(area.contains(w.root->frameGeometry()), "wholly inside the usable area");
+    if (room.width() < m_minimum.width() || room.height() < m_minimum.height())
+        return; // a screen smaller than the window's minimum: fitting is all
+
+    // The header and the fixed area stay whole; the scrolling area takes the
+    // difference and still brings the results and the button into view.
+    for (const char *name : {"header_frame", "fixed_container"}) {
+        const auto *part = w.find<QWidget>(name);
+        QCOMPARE(part->height(), part->sizeHint().height());
+        QCOMPARE(part->width(), w.root->width());
+    }
+    auto *canvas = w.find<QScrollArea>("canvas");
+    QVERIFY(reachable(canvas, w.find<QWidget>("result_frame")));
+    QVERIFY(reachable(canvas, w.find<QWidget>("btn_calc")));
+
+    // No text cut, in either theme, with and without the danger banner.
+    QCOMPARE(cut_texts(w.root.get()), QStringList());
+    auto *risk = w.find<QLineEdit>("entry_risk");
+    risk->setText(QStringLiteral("2"));
+    QTest::keyRelease(risk, Qt::Key_End);
+    QVERIFY(w.find<QLabel>("lbl_warning")->isVisibleTo(w.root.get()));
+    w.find<QAbstractButton>("btn_theme")->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(cut_texts(w.root.get()), QStringList());
+    QVERIFY(reachable(canvas, w.find<QWidget>("btn_calc")));
+}
+
+void tst_ScreenFit::minimum_size()
+{
+    Window w(QGuiApplication::primaryScreen());
+    w.show();
+    const QSize minimum = w.root->minimumSize();
+    QVERIFY(minimum.width() <= WANTED.width());
+    QVERIFY(minimum.height() < WANTED.height());
+
+    w.root->resize(1, 1);
+    QTRY_COMPARE(w.root->size(), minimum);
+    for (const char *name : {"header_frame", "fixed_container"}) {
+        const auto *part = w.find<QWidget>(name);
+        QCOMPARE(part->height(), part->sizeHint().height());
+    }
+    // Room for at least a couple of inputs below the fixed area.
+    auto *canvas = w.find<QScrollArea>("canvas");
+    const auto *risk_row = w.find<QWidget>("entry_risk_container");
+    QVERIFY(canvas->viewport()->height() >= 2 * risk_row->height());
+    QCOMPARE(cut_texts(w.root.get()), QStringList());
+    QVERIFY(reachable(canvas, w.find<QWidget>("btn_calc")));
+}
+
+// A trader moves the window from a large screen at 100 % onto a laptop at
+// 150 %: it is re-fitted to the laptop's area there.
+void tst_ScreenFit::follows_to_another_screen()
+{
+    QVERIFY(set_screens({m_start_screens.first(),
+                         screen_spec(QStringLiteral("laptop"), QRect(2560, 0, 1920, 1008), 144)}));
+    QScreen *laptop = screen_named(QStringLiteral("laptop"));
+    QVERIFY(laptop);
+    Window w(QGuiApplication::primaryScreen());
+    w.show();
+    QTRY_COMPARE(w.root->size(), WANTED);
+
+    w.root->windowHandle()->setScreen(laptop);
+    QTRY_COMPARE(w.root->screen(), laptop);
+    QTRY_VERIFY(laptop->availableGeometry().contains(w.root->frameGeometry()));
+    QVERIFY(w.root->height() < WANTED.height());
+    QVERIFY(w.root->height() >= w.root->minimumHeight());
+}
+
+void tst_ScreenFit::screen_removed()
+{
+    QVERIFY(set_screens({m_start_screens.first(),
+                         screen_spec(QStringLiteral("projector"), QRect(2560, 0, 1280, 720), 96)}));
+    Window w(screen_named(QStringLiteral("projector")));
+    w.show();
+    QTRY_COMPARE(w.root->screen()->name(), QStringLiteral("projector"));
+
+    QVERIFY(set_screens(m_start_screens));
+    QScreen *left = QGuiApplication::primaryScreen();
+    QTRY_COMPARE(w.root->screen(), left);
+    QTRY_VERIFY(left->availableGeometry().contains(w.root->frameGeometry()));
+    QVERIFY(w.root->isVisible());
+}
+
+void tst_ScreenFit::screen_smaller_than_minimum()
+{
+    QVERIFY(set_screens({m_start_screens.first(),
+                         screen_spec(QStringLiteral("tiny"), QRect(2560, 0, 320, 240), 96)}));
+    QScreen *tiny = screen_named(QStringLiteral("tiny"));
+    Window w(tiny);
+    w.show();
+    QTRY_VERIFY(tiny->availableGeometry().contains(w.root->frameGeometry()));
+    QVERIFY(w.root->width() > 0 && w.root->height() > 0);
+}
+
+// As the program starts: a scale factor no window can be shown at is
+// dropped before Qt reads it.
+int main(int argc, char *argv[])
+{
+    (void)drop_unusable_scale_factor();
+    QApplication app(argc, argv);
+    tst_ScreenFit test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_screen_fit.moc"

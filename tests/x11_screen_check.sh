@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The window on an X server as a trader's desktop has it: scaled to 150 %
+# (Xft.dpi 144) on a 1920x1080 screen whose bottom 72 pixels a panel keeps
+# (the _NET_WORKAREA a window manager publishes). The window must open wholly
+# inside the work area, with its frame's theme variant (_GTK_THEME_VARIANT)
+# following the theme button both ways; with the work area reported empty,
+# as some X servers without a window manager do, it must fit the screen.
+#
+#   x11_screen_check.sh <kestrand> [screenshot.png]
+set -euo pipefail
+
+program=${1:?usage: x11_screen_check.sh <kestrand> [screenshot.png]}
+screenshot=${2:-}
+title='The Morrowvale | Kestrand Tool'
+x11_window=(/usr/bin/python3 "$(cd "$(dirname "$0")" && pwd)/x11_window.py")
+
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+app=
+xvfb=
+cleanup() {
+    if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
+    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED: $*"
+    if [ -s "$work/app.log" ]; then
+        echo "--- program output"
+        cat "$work/app.log"
+    fi
+    exit 1
+}
+
+# Polls for up to ten seconds; what it waits for has no event to wait on.
+wait_until() {
+    for _ in $(seq 100); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# -noreset: the resources and root properties set below would otherwise go
+# with the last client.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" \
+    >/dev/null 2>&1 &
+xvfb=$!
+wait_until test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+echo 'Xft.dpi: 144' | xrdb -merge
+
+# x, y, width and height of the window, in device pixels.
+geometry() {
+    xwininfo -id "$window" |
+        awk -F: '/Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
+                 /Width/ { w = $2 } /Height/ { h = $2 }
+                 END { print x + 0, y + 0, w + 0, h + 0 }'
+}
+
+start() {
+    QT_QPA_PLATFORM=xcb "$program" >"$work/app.log" 2>&1 &
+    app=$!
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name "^${title//|/\\|}\$" |
+        head -n 1) || true
+    [ -n "$window" ] || fail "no window titled \"$title\" within 30 s"
+    sleep 0.5 # the first frame, and the work put off until after it
+}
+
+stop() {
+    "${x11_window[@]}" close "$window" || fail "could not ask the window to close"
+    wait_until eval '! kill -0 "$app" 2>/dev/null' || fail "still running 10 s after its window closed"
+    local status=0
+    wait "$app" || status=$?
+    app=
+    [ "$status" -eq 0 ] || fail "kestrand ended with status $status"
+    # Nothing printed: no warnings about screens or geometry.
+    [ ! -s "$work/app.log" ] || fail "the program printed something"
+}
+
+variant() {
+    xprop -id "$window" _GTK_THEME_VARIANT | sed -n 's/.*= "\(.*\)"$/\1/p'
+}
+
+echo "== 150 % on 1920x1080 with a 72-pixel panel at the bottom"
+xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, 1920, 1008"
+start
+read -r x y width height < <(geometry)
+echo "window at $x,$y, $width x $height"
+[ "$y" -ge 0 ] && [ $((y + height)) -le 1008 ] && [ "$x" -ge 0 ] && [ $((x + width)) -le 1920 ] ||
+    fail "the window ($width x $height at $x,$y) is not inside the work area 1920 x 1008"
+# 420 logical pixels at 150 %, as tall as the work area (672 logical pixels).
+[ "$width" -eq 630 ] || fail "the window is $width pixels wide, not 630"
+[ "$height" -eq 1008 ] || fail "the window is $height pixels tall, not the work area's 1008"
+[ -z "$screenshot" ] || import -window "$window" "$screenshot"
+
+echo "== The frame's theme variant follows the theme button"
+[ "$(variant)" = light ] || fail "_GTK_THEME_VARIANT is \"$(variant)\" at start, not \"light\""
+# The theme button sits at 92 % of the header's width, half its height
+# (36 pixels at 100 %).
+for expected in dark light; do
+    xdotool mousemove --window "$window" $((width * 92 / 100)) 54 click 1
+    is_expected() { [ "$(variant)" = "$expected" ]; }
+    wait_until is_expected || fail "_GTK_THEME_VARIANT is \"$(variant)\", not \"$expected\""
+done
+stop
+
+echo "== Work area reported empty"
+xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, 0, 0"
+start
+read -r x y width height < <(geometry)
+echo "window at $x,$y, $width x $height"
+[ "$y" -ge 0 ] && [ $((y + height)) -le 1080 ] && [ "$x" -ge 0 ] && [ $((x + width)) -le 1920 ] ||
+    fail "the window ($width x $height at $x,$y) is not inside the screen"
+stop
+
+echo "PASSED: the window fits the work area at 150 % and its frame follows the theme"
