@@ -108,7 +108,7 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --name '^The Morrowvale 
 has_icons() { icons=$("${x11_window[@]}" icons "$window") && [ -n "$icons" ]; }
 wait_until has_icons || fail "could not read the window's icons"
 echo "window $window, icons: $icons"
-for size in 16 24 32 48 64 128 256; do
+for size in 16 20 24 28 32 40 48 56 64 128 256; do
     [[ " $icons " == *" ${size}x${size} "* ]] || fail "the window has no ${size}x${size} icon"
 done
 if grep -q 'Live data unavailable' "$work/app.log"; then

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QList<int> ICO_SIZES{16, 24, 32, 48, 64, 128, 256};
+const QList<int> ICO_SIZES{16, 20, 24, 28, 32, 40, 48, 56, 64, 128, 256};
 
 QString icon_file(const QString &name)
 {
@@ -54,7 +54,7 @@ private slots:
 void TestIcons::png_data()
 {
     QTest::addColumn<int>("size");
-    for (int size : {16, 24, 32, 48, 64, 128, 256, 512})
+    for (int size : ICO_SIZES + QList<int>{512})
         QTest::addRow("%d px", size) << size;
 }
 
