@@ -81,6 +81,16 @@ stop() {
     [ ! -s "$work/app.log" ] || fail "the program printed something"
 }
 
+# Fails unless the window lies wholly inside the area from 0,0 to width x height.
+check_inside() {
+    local area_width=$1 area_height=$2 x y width height
+    read -r x y width height < <(geometry)
+    echo "window at $x,$y, $width x $height"
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + width)) -le "$area_width" ] &&
+        [ $((y + height)) -le "$area_height" ] ||
+        fail "the window ($width x $height at $x,$y) is not inside $area_width x $area_height"
+}
+
 variant() {
     xprop -id "$window" _GTK_THEME_VARIANT | sed -n 's/.*= "\(.*\)"$/\1/p'
 }
@@ -88,10 +98,8 @@ variant() {
 echo "== 150 % on 1920x1080 with a 72-pixel panel at the bottom"
 xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, 1920, 1008"
 start
-read -r x y width height < <(geometry)
-echo "window at $x,$y, $width x $height"
-[ "$y" -ge 0 ] && [ $((y + height)) -le 1008 ] && [ "$x" -ge 0 ] && [ $((x + width)) -le 1920 ] ||
-    fail "the window ($width x $height at $x,$y) is not inside the work area 1920 x 1008"
+check_inside 1920 1008
+read -r _ _ width height < <(geometry)
 # 420 logical pixels at 150 %, as tall as the work area (672 logical pixels).
 [ "$width" -eq 630 ] || fail "the window is $width pixels wide, not 630"
 [ "$height" -eq 1008 ] || fail "the window is $height pixels tall, not the work area's 1008"
@@ -111,10 +119,7 @@ stop
 echo "== Work area reported empty"
 xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, 0, 0"
 start
-read -r x y width height < <(geometry)
-echo "window at $x,$y, $width x $height"
-[ "$y" -ge 0 ] && [ $((y + height)) -le 1080 ] && [ "$x" -ge 0 ] && [ $((x + width)) -le 1920 ] ||
-    fail "the window ($width x $height at $x,$y) is not inside the screen"
+check_inside 1920 1080
 stop
 
 echo "PASSED: the window fits the work area at 150 % and its frame follows the theme"
