@@ -7,8 +7,8 @@
 //   bench_keys [RELEASES]   (default 20001)
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
-#include "app/kestrand_app.h"
-#include "calc/results_panel.h"
+#include "kestrand_app.h"
+#include "results_panel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

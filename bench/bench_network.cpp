@@ -18,10 +18,10 @@
 //
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
-#include "app/kestrand_app.h"
-#include "market/quote_client.h"
+#include "kestrand_app.h"
+#include "quote_client.h"
 #include "mini_http_server.h"
-#include "ui/themed_combo.h"
+#include "themed_combo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // A window built as the program builds it, with a scripted quote source in
 // place of the network.
 
-#include "app/kestrand_app.h"
-#include "market/quote_source.h"
+#include "kestrand_app.h"
+#include "quote_source.h"
 
 #include <QApplication>
 #include <QTest>

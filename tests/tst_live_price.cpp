@@ -2,12 +2,12 @@
 // price row shows for recorded answers and for every kind of failure, and
 // that the window keeps working while a request is under way.
 
-#include "app/kestrand_app.h"
-#include "market/asset_catalogue.h"
-#include "market/quote_client.h"
+#include "kestrand_app.h"
+#include "asset_catalogue.h"
+#include "quote_client.h"
 #include "mini_http_server.h"
 #include "recorded_answers.h"
-#include "ui/themed_combo.h"
+#include "themed_combo.h"
 
 #include <QFile>
 #include <QLabel>

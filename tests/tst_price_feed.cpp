@@ -2,9 +2,9 @@
 // texts the row shows, stale answers and the unavailable path.
 
 #include "app_fixture.h"
-#include "market/asset_catalogue.h"
-#include "ui/palette.h"
-#include "ui/themed_combo.h"
+#include "asset_catalogue.h"
+#include "palette.h"
+#include "themed_combo.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "market/live_data.h"
-#include "market/quote_answer.h"
-#include "market/quote_client.h"
+#include "live_data.h"
+#include "quote_answer.h"
+#include "quote_client.h"
 #include "mini_http_server.h"
 #include "recorded_answers.h"
 

@@ -2,8 +2,8 @@
 // the ends of the content and its width.
 
 #include "app_fixture.h"
-#include "calc/results_panel.h"
-#include "ui/scroll_canvas.h"
+#include "results_panel.h"
+#include "scroll_canvas.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,10 +2,10 @@
 // takes in the window's pixels, what never changes, the drop-down and focus.
 
 #include "app_fixture.h"
-#include "calc/results_panel.h"
-#include "ui/modern_entry.h"
-#include "ui/palette.h"
-#include "ui/themed_combo.h"
+#include "results_panel.h"
+#include "modern_entry.h"
+#include "palette.h"
+#include "themed_combo.h"
 
 #include <QAbstractItemView>
 #include <QLabel>

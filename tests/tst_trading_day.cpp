@@ -4,14 +4,14 @@
 // releases in between. Nothing may pile up, and the price row must show the
 // newest answer.
 
-#include "app/kestrand_app.h"
-#include "calc/position_size.h"
-#include "calc/results_panel.h"
-#include "market/quote_client.h"
+#include "kestrand_app.h"
+#include "position_size.h"
+#include "results_panel.h"
+#include "quote_client.h"
 #include "mini_http_server.h"
 #include "process_probe.h"
 #include "recorded_answers.h"
-#include "ui/themed_combo.h"
+#include "themed_combo.h"
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // the danger state, focus borders, keyboard order and bad input.
 
 #include "app_fixture.h"
-#include "calc/results_panel.h"
-#include "ui/first_frame.h"
-#include "ui/palette.h"
+#include "results_panel.h"
+#include "first_frame.h"
+#include "palette.h"
 
 #include <QLabel>
 #include <QLineEdit>

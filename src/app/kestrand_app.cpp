@@ -1,13 +1,13 @@
 #include "kestrand_app.h"
 
-#include "calc/position_size.h"
-#include "calc/results_panel.h"
-#include "market/asset_catalogue.h"
-#include "market/quote_source.h"
-#include "ui/modern_entry.h"
-#include "ui/palette.h"
-#include "ui/scroll_canvas.h"
-#include "ui/themed_combo.h"
+#include "position_size.h"
+#include "results_panel.h"
+#include "asset_catalogue.h"
+#include "quote_source.h"
+#include "modern_entry.h"
+#include "palette.h"
+#include "scroll_canvas.h"
+#include "themed_combo.h"
 
 #include <QApplication>
 #include <QEvent>

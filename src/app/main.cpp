@@ -1,7 +1,7 @@
-#include "app/kestrand_app.h"
-#include "market/live_data.h"
-#include "market/quote_client.h"
-#include "ui/first_frame.h"
+#include "kestrand_app.h"
+#include "live_data.h"
+#include "quote_client.h"
+#include "first_frame.h"
 
 #include <QApplication>
 #include <QDir>

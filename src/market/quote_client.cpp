@@ -1,6 +1,6 @@
-#include "market/quote_client.h"
+#include "quote_client.h"
 
-#include "market/quote_answer.h"
+#include "quote_answer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "market/quote_source.h"
+#include "quote_source.h"
 
 #include <QByteArray>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "ui/first_frame.h"
+#include "first_frame.h"
 
 #include <QEvent>
 #include <QWidget>

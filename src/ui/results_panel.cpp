@@ -1,7 +1,7 @@
 #include "results_panel.h"
 
-#include "ui/palette.h"
-#include "ui/theme.h"
+#include "palette.h"
+#include "theme.h"
 
 #include <QGridLayout>
 #include <QLabel>
