@@ -5,12 +5,12 @@
 // newest answer.
 
 #include "kestrand_app.h"
-#include "m_recordedanswers.h"
 #include "mini_http_server.h"
 #include "position_size.h"
 #include "price_feed.h"
 #include "process_probe.h"
 #include "quote_client.h"
+#include "recorded_answers.h"
 #include "results_panel.h"
 #include "themed_combo.h"
 
