@@ -30,7 +30,7 @@ class QuoteClient : public QuoteSource
 
 public:
     static constexpr std::chrono::milliseconds default_timeout{10'000};
-    static constexpr qint64 max_answer_bytes = 1024 * 1024;
+    static constexpr qint64 max_answer_bytes = qint64{1024} * 1024;
 
     static QUrl default_base_url();
 
