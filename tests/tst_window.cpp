@@ -1,5 +1,6 @@
 // The calculator window: what it shows at start, recalculation on key release,
-// the danger state, focus borders, keyboard order and bad input.
+// the danger state, focus borders, keyboard order and bad input; the asset
+// picker and the price row, which show what the price feed says.
 
 #include "app_fixture.h"
 #include "first_frame.h"

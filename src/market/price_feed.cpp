@@ -25,7 +25,8 @@ PriceFeed::PriceFeed(LiveDataCheck check, QObject *parent)
     , m_timer(new QTimer(this))
     , m_live_data_check(std::move(check))
 {
-    // Re-armed after each tick, so a slow tick never makes ticks pile up.
+    // Single-shot, started again at the end of each tick. Tests find it by
+    // its name.
     m_timer->setObjectName(QStringLiteral("price_timer"));
     m_timer->setSingleShot(true);
     m_timer->setInterval(default_interval);
