@@ -1,7 +1,7 @@
 // Median time of the calculation path that runs on every key release, and of
 // its parts. Prints nanoseconds per call; run a Release or RelWithDebInfo build.
 
-#include "calc/position_size.h"
+#include "position_size.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,8 +7,9 @@
 //   bench_keys [RELEASES]   (default 20001)
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
-#include "app/kestrand_app.h"
-#include "calc/results_panel.h"
+#include "kestrand_app.h"
+#include "price_feed.h"
+#include "results_panel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,11 +56,14 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     const int releases = argc > 1 ? std::atoi(argv[1]) : 20001;
 
-    QWidget root;
-    auto *app = new kestrand::KestrandApp(&root, nullptr, true);
-    root.show();
-    auto *watch = new PaintWatch(&root);
-    app->lbl_lots->installEventFilter(watch);
+    kestrand::PriceFeed feed(nullptr, true);
+    kestrand::KestrandApp window(feed);
+    window.show();
+    auto *lots = window.findChild<QLabel *>(QStringLiteral("lbl_lots"));
+    auto *risk = window.findChild<QLineEdit *>(QStringLiteral("entry_risk"));
+    auto *panel = window.findChild<kestrand::ResultsPanel *>(QStringLiteral("result_frame"));
+    auto *watch = new PaintWatch(&window);
+    lots->installEventFilter(watch);
     QElapsedTimer settle;
     settle.start();
     while (!watch->painted && settle.elapsed() < 5000)
@@ -95,13 +99,13 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         for (int i = 0; i < releases; ++i) {
             // Typing changes the text on the key press, before the release.
-            app->entry_risk->setText(c.risks[i % 2]);
+            risk->setText(c.risks[i % 2]);
             QCoreApplication::processEvents();
             watch->painted = false;
 
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
             clock.start();
-            QApplication::sendEvent(app->entry_risk, &release);
+            QApplication::sendEvent(risk, &release);
             const qint64 updated = clock.nsecsElapsed();
             while (!watch->painted && clock.elapsed() < 1000)
                 QCoreApplication::processEvents();
@@ -109,8 +113,8 @@ int main(int argc, char *argv[])
 
             update_us.push_back(updated / 1000.0);
             repaint_us.push_back(repainted / 1000.0);
-            wrong += !watch->painted || app->lbl_lots->text() != c.lots[i % 2] ||
-                     app->result_frame->is_danger() != c.danger[i % 2];
+            wrong += !watch->painted || lots->text() != c.lots[i % 2] ||
+                     panel->is_danger() != c.danger[i % 2];
         }
         if (wrong) {
             std::fprintf(stderr, "bench_keys: the panel was wrong after %d releases\n", wrong);

@@ -18,12 +18,13 @@
 //
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
-#include "app/kestrand_app.h"
-#include "market/quote_client.h"
+#include "kestrand_app.h"
 #include "mini_http_server.h"
-#include "ui/themed_combo.h"
+#include "price_feed.h"
+#include "quote_client.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -80,15 +81,15 @@ public:
     explicit ServerThread(MiniHttpServer::Script script,
                           std::chrono::milliseconds drip = std::chrono::milliseconds(1000))
     {
-        thread_.start();
-        anchor_.moveToThread(&thread_);
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
         QMetaObject::invokeMethod(
-            &anchor_,
+            &m_anchor,
             [&] {
-                server_ = new MiniHttpServer(std::move(script));
-                server_->keep_requests(false);
-                server_->set_drip_interval(drip);
-                url_ = server_->url();
+                m_server = new MiniHttpServer(std::move(script));
+                m_server->keep_requests(false);
+                m_server->set_drip_interval(drip);
+                m_url = m_server->url();
             },
             Qt::BlockingQueuedConnection);
     }
@@ -96,33 +97,34 @@ public:
     ~ServerThread()
     {
         QMetaObject::invokeMethod(
-            &anchor_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
+            &m_anchor, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
     }
 
-    QUrl url() const { return url_; }
+    QUrl url() const { return m_url; }
 
     int open_connections()
     {
         int open = 0;
         QMetaObject::invokeMethod(
-            &anchor_, [&] { open = server_->open_connections(); }, Qt::BlockingQueuedConnection);
+            &m_anchor, [&] { open = m_server->open_connections(); }, Qt::BlockingQueuedConnection);
         return open;
     }
 
 private:
-    QThread thread_;
-    QObject anchor_;
-    MiniHttpServer *server_ = nullptr;
-    QUrl url_;
+    QThread m_thread;
+    QObject m_anchor;
+    MiniHttpServer *m_server = nullptr;
+    QUrl m_url;
 };
 
-void choose_asset(KestrandApp &app, const QString &name)
+void choose_asset(const KestrandApp &window, const QString &name)
 {
-    const int index = app.asset_combo->findText(name);
-    app.asset_combo->setCurrentIndex(index);
-    emit app.asset_combo->activated(index);
+    auto *combo = window.findChild<QComboBox *>(QStringLiteral("asset_combo"));
+    const int index = combo->findText(name);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
 }
 
 long long thread_cpu_ns()
@@ -151,26 +153,26 @@ class StallMeter : public QObject
 public:
     StallMeter()
     {
-        ticker_.setTimerType(Qt::PreciseTimer);
-        ticker_.setInterval(1);
-        connect(&ticker_, &QTimer::timeout, this, [this] {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        m_ticker.setInterval(1);
+        connect(&m_ticker, &QTimer::timeout, this, [this] {
             const long long now = steady_ns();
             const long long cpu = thread_cpu_ns();
-            if (last_tick_ns_) {
-                gaps_ms_.push_back((now - last_tick_ns_) / 1e6);
-                busy_ms_.push_back((cpu - last_cpu_ns_) / 1e6);
+            if (m_last_tick_ns) {
+                m_gaps_ms.push_back((now - m_last_tick_ns) / 1e6);
+                m_busy_ms.push_back((cpu - m_last_cpu_ns) / 1e6);
             }
-            last_tick_ns_ = now;
-            last_cpu_ns_ = cpu;
+            m_last_tick_ns = now;
+            m_last_cpu_ns = cpu;
         });
-        ticker_.start();
+        m_ticker.start();
     }
 
     void reset()
     {
-        gaps_ms_.clear();
-        busy_ms_.clear();
-        last_tick_ns_ = 0;
+        m_gaps_ms.clear();
+        m_busy_ms.clear();
+        m_last_tick_ns = 0;
     }
 
     static void print_header()
@@ -188,17 +190,17 @@ public:
         const auto most = [](const std::vector<double> &ms) {
             return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
         };
-        std::printf("%-40s %7zu %7.2f %7.2f %7.2f %6lld %9.2f %6lld\n", phase, gaps_ms_.size(),
-                    percentile(gaps_ms_, 0.5), percentile(gaps_ms_, 0.999), most(gaps_ms_),
-                    over(gaps_ms_), most(busy_ms_), over(busy_ms_));
+        std::printf("%-40s %7zu %7.2f %7.2f %7.2f %6lld %9.2f %6lld\n", phase, m_gaps_ms.size(),
+                    percentile(m_gaps_ms, 0.5), percentile(m_gaps_ms, 0.999), most(m_gaps_ms),
+                    over(m_gaps_ms), most(m_busy_ms), over(m_busy_ms));
     }
 
 private:
-    QTimer ticker_;
-    std::vector<double> gaps_ms_;
-    std::vector<double> busy_ms_;
-    long long last_tick_ns_ = 0;
-    long long last_cpu_ns_ = 0;
+    QTimer m_ticker;
+    std::vector<double> m_gaps_ms;
+    std::vector<double> m_busy_ms;
+    long long m_last_tick_ns = 0;
+    long long m_last_cpu_ns = 0;
 };
 
 void run_for(int msec)
@@ -214,12 +216,12 @@ int stall(int seconds)
     ServerThread server([&rotation](int n) { return Step{rotation[n % 3], chart_answer(1.0436)}; });
 
     QuoteClient quotes(server.url());
-    QWidget root;
-    auto *app = new KestrandApp(&root, &quotes, true);
+    PriceFeed feed(&quotes, true);
+    KestrandApp window(feed);
     // Four refreshes a second instead of one every five seconds: more
     // requests in the same time. The deadline stays at its 10 seconds.
-    app->set_price_interval(250);
-    root.show();
+    feed.set_interval(std::chrono::milliseconds(250));
+    window.show();
     run_for(500);
 
     // The trader types into the risk field 20 times a second; every third
@@ -227,15 +229,16 @@ int stall(int seconds)
     const QString risks[] = {QStringLiteral("1"), QStringLiteral("0.5"), QStringLiteral("2")};
     int typed = 0;
     QTimer typist;
-    QObject::connect(&typist, &QTimer::timeout, app, [&] {
-        app->entry_risk->setText(risks[typed++ % 3]);
+    auto *risk = window.findChild<QLineEdit *>(QStringLiteral("entry_risk"));
+    QObject::connect(&typist, &QTimer::timeout, &window, [&] {
+        risk->setText(risks[typed++ % 3]);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
-        QApplication::sendEvent(app->entry_risk, &release);
+        QApplication::sendEvent(risk, &release);
     });
     typist.start(50);
 
     int answers = 0;
-    QObject::connect(&quotes, &QuoteSource::finished, app,
+    QObject::connect(&quotes, &QuoteSource::finished, &window,
                      [&answers](quint64, const QString &, bool, double) { ++answers; });
 
     StallMeter meter;
@@ -247,7 +250,7 @@ int stall(int seconds)
     meter.print("idle window, typing (5 s)");
 
     meter.reset();
-    choose_asset(*app, QStringLiteral("EURUSD"));
+    choose_asset(window, QStringLiteral("EURUSD"));
     const int phase_ms = seconds * 1000;
     QElapsedTimer clock;
     clock.start();
@@ -270,23 +273,23 @@ int stall(int seconds)
 int close_child(const QUrl &server, int requests)
 {
     QuoteClient quotes(server);
-    QWidget root;
-    auto *app = new KestrandApp(&root, &quotes, true);
-    root.show();
+    PriceFeed feed(&quotes, true);
+    KestrandApp window(feed);
+    window.show();
     if (requests > 0) {
-        choose_asset(*app, QStringLiteral("EURUSD"));
+        choose_asset(window, QStringLiteral("EURUSD"));
         for (int i = 1; i < requests; ++i)
-            app->refresh_price();
+            feed.refresh();
     }
     std::printf("ready\n");
     std::fflush(stdout);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &root, [&root, &input] {
+    QObject::connect(&input, &QSocketNotifier::activated, &window, [&window, &input] {
         input.setEnabled(false);
         std::printf("closing %lld\n", steady_ns());
         std::fflush(stdout);
-        root.close();
+        window.close();
     });
     return QApplication::exec();
 }

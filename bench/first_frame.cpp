@@ -57,7 +57,7 @@ class FirstFrame : public QObject
 public:
     FirstFrame(long long spawned_ns, QObject *parent)
         : QObject(parent)
-        , spawned_ns_(spawned_ns)
+        , m_spawned_ns(spawned_ns)
     {}
 
 protected:
@@ -68,8 +68,8 @@ protected:
         // before this event is handled. High priority puts it ahead of work
         // the program queued for after its first frame. (A window covered by
         // its children gets no paint event of its own.)
-        if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
-            seen_ = true;
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            m_seen = true;
             QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return false;
@@ -86,7 +86,7 @@ protected:
 private:
     void report()
     {
-        const long long frame_ns = steady_ns() - spawned_ns_;
+        const long long frame_ns = steady_ns() - m_spawned_ns;
         std::printf("first_frame_ns %lld resident_kib %lld\n", frame_ns, resident_kib());
         std::fflush(stdout);
         // Work the program put off until after its first frame counts too,
@@ -99,8 +99,8 @@ private:
     }
 
     static constexpr int settle_ms = 300;
-    long long spawned_ns_;
-    bool seen_ = false;
+    long long m_spawned_ns;
+    bool m_seen = false;
 };
 
 void arm()

@@ -5,8 +5,8 @@
 // and strtod in the C locale for the value), and the formatted figures
 // against printf in the C locale, their shapes and their round trips.
 
-#include "calc/position_size.h"
 #include "fuzz_check.h"
+#include "position_size.h"
 
 #include <algorithm>
 #include <array>

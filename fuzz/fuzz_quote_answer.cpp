@@ -5,7 +5,7 @@
 // the document out and reading it again.
 
 #include "fuzz_check.h"
-#include "market/quote_answer.h"
+#include "quote_answer.h"
 
 #include <QJsonDocument>
 #include <QVariant>

@@ -1,72 +1,93 @@
 #pragma once
 
 // A window built as the program builds it, with a scripted quote source in
-// place of the network.
+// place of the network, and its widgets found by their object names.
 
-#include "app/kestrand_app.h"
-#include "market/quote_source.h"
+#include "fake_quote_source.h"
+#include "kestrand_app.h"
+#include "price_feed.h"
+#include "results_panel.h"
+#include "scrolling_area.h"
+#include "themed_combo.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
-#include <QVector>
-#include <QWidget>
+#include <QTimer>
 
 #include <memory>
 
 namespace kestrand::test {
 
-// Records every request; the test answers them when and as it likes.
-class FakeQuoteSource : public QuoteSource
-{
-    Q_OBJECT
-
-public:
-    using QuoteSource::QuoteSource;
-
-    quint64 request_price(const QString &symbol) override
-    {
-        requests.append({++m_next_id, symbol});
-        return m_next_id;
-    }
-
-    void answer(int index, bool ok, double price)
-    {
-        const auto &request = requests.at(index);
-        emit finished(request.id, request.symbol, ok, price);
-    }
-
-    struct Request
-    {
-        quint64 id;
-        QString symbol;
-    };
-    QVector<Request> requests;
-
-private:
-    quint64 m_next_id = 0;
-};
-
 struct AppFixture
 {
     explicit AppFixture(bool has_live_data = true)
-        : root(std::make_unique<QWidget>())
-        , quotes(new FakeQuoteSource(root.get()))
-        , app(new KestrandApp(root.get(), quotes, has_live_data))
+        : quotes(std::make_unique<FakeQuoteSource>())
+        , feed(std::make_unique<PriceFeed>(quotes.get(), has_live_data))
+        , window(std::make_unique<KestrandApp>(*feed))
     {}
 
     // Shown and active, so focus and painting behave as on a desktop.
     void show()
     {
-        root->show();
-        root->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(root.get()));
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
 
-    template<typename T> T *find(const QString &name) const { return root->findChild<T *>(name); }
+    template<typename T> T *find(const QString &name) const
+    {
+        T *found = window->findChild<T *>(name);
+        if (!found)
+            qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+        return found;
+    }
 
-    std::unique_ptr<QWidget> root;
-    FakeQuoteSource *quotes;
-    KestrandApp *app;
+    // Picks text in the drop-down as the trader does.
+    void choose(const QString &text) const
+    {
+        const int index = asset_combo->findText(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        asset_combo->setCurrentIndex(index);
+        emit asset_combo->activated(index);
+    }
+
+    // Presses the moon (or sun) button.
+    void toggle_theme() const { btn_theme->click(); }
+
+    // The 5-second cycle's timer.
+    [[nodiscard]] QTimer *price_timer() const
+    {
+        return feed->findChild<QTimer *>(QStringLiteral("price_timer"));
+    }
+
+    std::unique_ptr<FakeQuoteSource> quotes; // outlives the feed
+    std::unique_ptr<PriceFeed> feed;         // outlives the window
+    std::unique_ptr<KestrandApp> window;
+
+    QFrame *header_frame = find<QFrame>(QStringLiteral("header_frame"));
+    QPushButton *btn_theme = find<QPushButton>(QStringLiteral("btn_theme"));
+    QFrame *fixed_container = find<QFrame>(QStringLiteral("fixed_container"));
+    QFrame *asset_frame = find<QFrame>(QStringLiteral("asset_frame"));
+    ThemedCombo *asset_combo = find<ThemedCombo>(QStringLiteral("asset_combo"));
+    QFrame *price_frame = find<QFrame>(QStringLiteral("price_frame"));
+    QLabel *lbl_price = find<QLabel>(QStringLiteral("lbl_price"));
+    QPushButton *btn_refresh = find<QPushButton>(QStringLiteral("btn_refresh"));
+    QLineEdit *entry_balance = find<QLineEdit>(QStringLiteral("entry_balance"));
+    QLineEdit *entry_risk = find<QLineEdit>(QStringLiteral("entry_risk"));
+    QLineEdit *entry_sl = find<QLineEdit>(QStringLiteral("entry_sl"));
+    QLineEdit *entry_asset = find<QLineEdit>(QStringLiteral("entry_asset"));
+    QFrame *canvas_container = find<QFrame>(QStringLiteral("canvas_container"));
+    ScrollingArea *canvas = find<ScrollingArea>(QStringLiteral("canvas"));
+    QFrame *scrollable_container = find<QFrame>(QStringLiteral("scrollable_container"));
+    ResultsPanel *result_frame = find<ResultsPanel>(QStringLiteral("result_frame"));
+    QLabel *lbl_lots = find<QLabel>(QStringLiteral("lbl_lots"));
+    QLabel *lbl_risk_amt = find<QLabel>(QStringLiteral("lbl_risk_amt"));
+    QLabel *lbl_fails = find<QLabel>(QStringLiteral("lbl_fails"));
+    QLabel *lbl_warning = find<QLabel>(QStringLiteral("lbl_warning"));
+    QPushButton *btn_calc = find<QPushButton>(QStringLiteral("btn_calc"));
 };
 
 } // namespace kestrand::test

@@ -45,7 +45,7 @@ public:
     {}
 
     explicit MiniHttpServer(Script script)
-        : script_(std::move(script))
+        : m_script(std::move(script))
     {
         listen(QHostAddress::LocalHost);
     }
@@ -62,13 +62,13 @@ public:
     // The request heads received, unless told not to keep them (a long run
     // would otherwise grow this list without end).
     QList<QByteArray> requests;
-    void keep_requests(bool keep) noexcept { keep_requests_ = keep; }
-    int request_count() const noexcept { return request_count_; }
-    int connection_count() const noexcept { return connection_count_; }
+    void keep_requests(bool keep) noexcept { m_keep_requests = keep; }
+    int request_count() const noexcept { return m_request_count; }
+    int connection_count() const noexcept { return m_connection_count; }
 
     void set_drip_interval(std::chrono::milliseconds interval) noexcept
     {
-        drip_interval_ = interval;
+        m_drip_interval = interval;
     }
 
     int open_connections() const
@@ -85,7 +85,7 @@ protected:
         auto *socket = new QTcpSocket(this);
         socket->setSocketDescriptor(handle);
         // The connection's state lives in the lambda and goes with the socket.
-        auto connection = std::make_shared<Connection>(script_(connection_count_++));
+        auto connection = std::make_shared<Connection>(m_script(m_connection_count++));
         // Reading a single byte leaves the rest of the request unread, so
         // closing the socket makes the kernel send a reset.
         if (connection->step.action == Action::Reset)
@@ -122,8 +122,8 @@ private:
         if (head_end < 0)
             return;
         connection.answered = true;
-        ++request_count_;
-        if (keep_requests_)
+        ++m_request_count;
+        if (m_keep_requests)
             requests.append(connection.received.left(head_end + 2));
         connection.received.clear();
 
@@ -152,7 +152,7 @@ private:
                         socket->write(rest.left(1));
                         rest.remove(0, 1);
                     });
-            timer->start(drip_interval_);
+            timer->start(m_drip_interval);
             break;
         }
         case Action::Hang:
@@ -162,11 +162,11 @@ private:
         }
     }
 
-    Script script_;
-    bool keep_requests_ = true;
-    int request_count_ = 0;
-    int connection_count_ = 0;
-    std::chrono::milliseconds drip_interval_{100};
+    Script m_script;
+    bool m_keep_requests = true;
+    int m_request_count = 0;
+    int m_connection_count = 0;
+    std::chrono::milliseconds m_drip_interval{100};
 };
 
 inline QByteArray http(const QByteArray &status, const QByteArray &body,

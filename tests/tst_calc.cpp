@@ -1,4 +1,4 @@
-#include "calc/position_size.h"
+#include "position_size.h"
 
 #include <QLocale>
 #include <QTest>
@@ -77,7 +77,7 @@ const QByteArray MAX_DIGITS =
 
 } // namespace
 
-class TstCalc : public QObject
+class tst_Calc : public QObject
 {
     Q_OBJECT
 
@@ -103,7 +103,7 @@ private slots:
     void compute_trades_left_is_never_negative_zero();
 };
 
-void TstCalc::parse_number_data()
+void tst_Calc::parse_number_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("accepted");
@@ -242,7 +242,7 @@ void TstCalc::parse_number_data()
     reject("trailing NUL", QByteArray("5\0", 2));
 }
 
-void TstCalc::parse_number()
+void tst_Calc::parse_number()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, accepted);
@@ -254,7 +254,7 @@ void TstCalc::parse_number()
         QVERIFY2(identical(*value, expected), describe(*value).constData());
 }
 
-void TstCalc::parse_number_matches_strtod_data()
+void tst_Calc::parse_number_matches_strtod_data()
 {
     QTest::addColumn<QByteArray>("text");
 
@@ -287,7 +287,7 @@ void TstCalc::parse_number_matches_strtod_data()
     QTest::newRow("underscores") << QByteArray("1_234_567.890_123e-1_0");
 }
 
-void TstCalc::parse_number_matches_strtod()
+void tst_Calc::parse_number_matches_strtod()
 {
     QFETCH(QByteArray, text);
     for (const QByteArray &signed_text : {text, "-" + text}) {
@@ -299,7 +299,7 @@ void TstCalc::parse_number_matches_strtod()
     }
 }
 
-void TstCalc::parse_number_matches_strtod_on_random_decimals()
+void tst_Calc::parse_number_matches_strtod_on_random_decimals()
 {
     std::mt19937_64 random(20240611);
     auto digits = [&random](QByteArray &out, int count) {
@@ -332,7 +332,7 @@ void TstCalc::parse_number_matches_strtod_on_random_decimals()
     }
 }
 
-void TstCalc::parse_number_ignores_german_locale()
+void tst_Calc::parse_number_ignores_german_locale()
 {
     auto check_reading = [] {
         QVERIFY(kestrand::calc::parse_number("1.5") == 1.5);
@@ -363,7 +363,7 @@ void TstCalc::parse_number_ignores_german_locale()
     QVERIFY2(comma, "the German locale should use a decimal comma");
 }
 
-void TstCalc::parse_number_megabyte_inputs_data()
+void tst_Calc::parse_number_megabyte_inputs_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("accepted");
@@ -388,12 +388,12 @@ void TstCalc::parse_number_megabyte_inputs_data()
 
 // Same columns and checks as parse_number; kept apart so the huge rows
 // report on their own.
-void TstCalc::parse_number_megabyte_inputs()
+void tst_Calc::parse_number_megabyte_inputs()
 {
     parse_number();
 }
 
-void TstCalc::format_two_decimals_data()
+void tst_Calc::format_two_decimals_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QByteArray>("fixed");
@@ -438,7 +438,7 @@ void TstCalc::format_two_decimals_data()
     row("nan with the sign bit", -NaN, "nan", "nan");
 }
 
-void TstCalc::format_two_decimals()
+void tst_Calc::format_two_decimals()
 {
     QFETCH(double, value);
     QFETCH(QByteArray, fixed);
@@ -451,7 +451,7 @@ void TstCalc::format_two_decimals()
     QCOMPARE(QByteArray::fromStdString(format_money(value)), "$" + grouped);
 }
 
-void TstCalc::format_whole_data()
+void tst_Calc::format_whole_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QByteArray>("expected");
@@ -467,14 +467,14 @@ void TstCalc::format_whole_data()
     QTest::newRow("lowest double") << -MAX << "-" + MAX_DIGITS;
 }
 
-void TstCalc::format_whole()
+void tst_Calc::format_whole()
 {
     QFETCH(double, value);
     QFETCH(QByteArray, expected);
     QCOMPARE(QByteArray::fromStdString(kestrand::calc::format_whole(value)), expected);
 }
 
-void TstCalc::calculate_data()
+void tst_Calc::calculate_data()
 {
     QTest::addColumn<QByteArray>("balance");
     QTest::addColumn<QByteArray>("risk");
@@ -559,7 +559,7 @@ void TstCalc::calculate_data()
     unchanged("quotient overflows", {.risk = "1e-320"});
 }
 
-void TstCalc::calculate()
+void tst_Calc::calculate()
 {
     QFETCH(QByteArray, balance);
     QFETCH(QByteArray, risk);
@@ -582,7 +582,7 @@ void TstCalc::calculate()
     QCOMPARE(panel->danger, danger);
 }
 
-void TstCalc::compute_trades_left_is_never_negative_zero()
+void tst_Calc::compute_trades_left_is_never_negative_zero()
 {
     const std::optional<Figures> figures = compute(100000, -20, 10, 10);
     QVERIFY(figures);
@@ -590,5 +590,5 @@ void TstCalc::compute_trades_left_is_never_negative_zero()
     QVERIFY(!std::signbit(figures->trades_left));
 }
 
-QTEST_GUILESS_MAIN(TstCalc)
+QTEST_GUILESS_MAIN(tst_Calc)
 #include "tst_calc.moc"

@@ -3,7 +3,7 @@
 // on the real windows platform, so it needs a desktop (under Wine, an X
 // display).
 
-#include "ui/frame_theme.h"
+#include "frame_theme.h"
 
 #include <QWidget>
 #include <QtTest>

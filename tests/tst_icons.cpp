@@ -32,7 +32,7 @@ QImage png_of_size(int size)
 
 } // namespace
 
-class TestIcons : public QObject
+class tst_Icons : public QObject
 {
     Q_OBJECT
 
@@ -51,7 +51,7 @@ private slots:
     void window_icon_resource();
 };
 
-void TestIcons::png_data()
+void tst_Icons::png_data()
 {
     QTest::addColumn<int>("size");
     for (int size : ICO_SIZES + QList<int>{512})
@@ -60,7 +60,7 @@ void TestIcons::png_data()
 
 // Rendered at its own size on a transparent ground, the rounded square
 // leaves the corners clear and covers the middle.
-void TestIcons::png()
+void tst_Icons::png()
 {
     QFETCH(int, size);
     const QImage image = png_of_size(size);
@@ -72,7 +72,7 @@ void TestIcons::png()
     QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
 }
 
-void TestIcons::ico_entry_data()
+void tst_Icons::ico_entry_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("size");
@@ -82,7 +82,7 @@ void TestIcons::ico_entry_data()
 
 // Each entry holds exactly the pixels of the PNG of its size: a swapped
 // colour order, rows upside down or a wrong mask would show here.
-void TestIcons::ico_entry()
+void tst_Icons::ico_entry()
 {
     QFETCH(int, index);
     QFETCH(int, size);
@@ -100,7 +100,7 @@ void TestIcons::ico_entry()
 #ifdef Q_OS_WIN
 // What Explorer, the Start menu and the task bar show: the icon in the
 // executable's resources, as Windows loads it at each size.
-void TestIcons::executable_icon()
+void tst_Icons::executable_icon()
 {
     QFETCH(int, size);
     const QString path = QStringLiteral(KESTRAND_EXE);
@@ -121,7 +121,7 @@ void TestIcons::executable_icon()
 #endif
 
 // The program builds its window icon from whatever the resource holds.
-void TestIcons::window_icon_resource()
+void tst_Icons::window_icon_resource()
 {
     QIcon icon;
     for (const QFileInfo &file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
@@ -134,5 +134,5 @@ void TestIcons::window_icon_resource()
     QCOMPARE(sizes, expected);
 }
 
-QTEST_MAIN(TestIcons)
+QTEST_MAIN(tst_Icons)
 #include "tst_icons.moc"

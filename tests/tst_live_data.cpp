@@ -1,4 +1,4 @@
-#include "market/live_data.h"
+#include "live_data.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -8,7 +8,7 @@ using namespace kestrand;
 
 // Its own executable: Qt loads the TLS backends once per process, and this
 // test must be first to ask, with no plugins to be found.
-class TestLiveData : public QObject
+class tst_LiveData : public QObject
 {
     Q_OBJECT
 
@@ -16,7 +16,7 @@ private slots:
     void without_tls_backend_explains_why();
 };
 
-void TestLiveData::without_tls_backend_explains_why()
+void tst_LiveData::without_tls_backend_explains_why()
 {
     QCoreApplication::setLibraryPaths({});
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("TLS backend")));
@@ -26,5 +26,5 @@ void TestLiveData::without_tls_backend_explains_why()
     QVERIFY2(status.reason.contains(QStringLiteral("TLS")), qPrintable(status.reason));
 }
 
-QTEST_GUILESS_MAIN(TestLiveData)
+QTEST_GUILESS_MAIN(tst_LiveData)
 #include "tst_live_data.moc"

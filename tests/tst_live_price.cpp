@@ -2,12 +2,13 @@
 // price row shows for recorded answers and for every kind of failure, and
 // that the window keeps working while a request is under way.
 
-#include "app/kestrand_app.h"
-#include "market/asset_catalogue.h"
-#include "market/quote_client.h"
+#include "asset_catalogue.h"
+#include "kestrand_app.h"
 #include "mini_http_server.h"
+#include "price_feed.h"
+#include "quote_client.h"
 #include "recorded_answers.h"
-#include "ui/themed_combo.h"
+#include "themed_combo.h"
 
 #include <QFile>
 #include <QLabel>
@@ -19,7 +20,7 @@ using namespace kestrand;
 using namespace kestrand::test;
 using namespace std::chrono_literals;
 
-class TestLivePrice : public QObject
+class tst_LivePrice : public QObject
 {
     Q_OBJECT
 
@@ -29,7 +30,7 @@ private slots:
     void price_row();
 };
 
-void TestLivePrice::price_row_data()
+void tst_LivePrice::price_row_data()
 {
     QTest::addColumn<QString>("asset");
     QTest::addColumn<int>("action");
@@ -68,7 +69,7 @@ void TestLivePrice::price_row_data()
         << "BTCUSD" << int(Action::Refused) << QByteArray() << "Price Error";
 }
 
-void TestLivePrice::price_row()
+void tst_LivePrice::price_row()
 {
     QFETCH(QString, asset);
     QFETCH(int, action);
@@ -81,23 +82,25 @@ void TestLivePrice::price_row()
     if (Action(action) == Action::Refused)
         server.close();
 
-    QWidget root;
     QuoteClient client(base);
     client.set_timeout(400ms);
-    auto *app = new KestrandApp(&root, &client, true);
+    PriceFeed feed(&client, true);
+    KestrandApp window(feed);
+    auto *combo = window.findChild<ThemedCombo *>(QStringLiteral("asset_combo"));
+    auto *price = window.findChild<QLabel *>(QStringLiteral("lbl_price"));
 
     // The event loop must keep turning while the request is under way.
     QTimer heartbeat;
     QSignalSpy beats(&heartbeat, &QTimer::timeout);
     heartbeat.start(10);
 
-    const int index = app->asset_combo->findText(asset);
-    app->asset_combo->setCurrentIndex(index);
-    emit app->asset_combo->activated(index);
+    const int index = combo->findText(asset);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
     // Choosing an asset never waits for the network.
-    QCOMPARE(app->lbl_price->text(), QStringLiteral("Live Price: --"));
+    QCOMPARE(price->text(), QStringLiteral("Live Price: --"));
 
-    QTRY_COMPARE(app->lbl_price->text(), shown);
+    QTRY_COMPARE(price->text(), shown);
     if (Action(action) == Action::Hang || Action(action) == Action::Drip)
         QVERIFY2(beats.size() >= 10, qPrintable(QString::number(beats.size())));
     if (Action(action) == Action::Answer) {
@@ -109,5 +112,5 @@ void TestLivePrice::price_row()
     }
 }
 
-QTEST_MAIN(TestLivePrice)
+QTEST_MAIN(tst_LivePrice)
 #include "tst_live_price.moc"

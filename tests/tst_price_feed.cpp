@@ -1,15 +1,13 @@
-// The asset picker and the price row: choosing assets, the refresh cycle, the
-// texts the row shows, stale answers and the unavailable path.
+// The price feed without a window: the catalogue it works from, what it asks
+// for and when, the texts it gives the price row, stale answers, the refresh
+// cycle and the live-data check.
 
-#include "app_fixture.h"
-#include "market/asset_catalogue.h"
-#include "ui/palette.h"
-#include "ui/themed_combo.h"
+#include "asset_catalogue.h"
+#include "fake_quote_source.h"
+#include "price_feed.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -17,48 +15,60 @@
 
 using namespace kestrand;
 using namespace kestrand::test;
+using namespace std::chrono_literals;
 
 namespace {
 
-void choose(KestrandApp &app, const QString &text)
+// A feed on a scripted source, with the texts it has given the price row.
+struct Feed
 {
-    const int index = app.asset_combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    app.asset_combo->setCurrentIndex(index);
-    emit app.asset_combo->activated(index);
-}
+    explicit Feed(bool has_live_data = true)
+        : feed(&quotes, has_live_data)
+    {}
 
-QColor price_colour(const KestrandApp &app)
-{
-    return app.lbl_price->palette().color(QPalette::WindowText);
-}
+    // The text the row shows now: the last one given, or the row's own.
+    [[nodiscard]] QString shown() const
+    {
+        return texts.isEmpty() ? QStringLiteral("Live Price: --")
+                               : texts.constLast().at(0).toString();
+    }
+
+    [[nodiscard]] QTimer *timer() const
+    {
+        return feed.findChild<QTimer *>(QStringLiteral("price_timer"));
+    }
+
+    FakeQuoteSource quotes;
+    PriceFeed feed;
+    QSignalSpy texts{&feed, &PriceFeed::text_changed};
+    QSignalSpy missing{&feed, &PriceFeed::live_data_missing};
+};
 
 } // namespace
 
-class TestPriceFeed : public QObject
+class tst_PriceFeed : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
-    void catalogue_and_drop_down();
-    void choosing_fills_asset_value_data();
-    void choosing_fills_asset_value();
-    void choosing_again_replaces_typed_value();
+    void catalogue();
+    void choosing_asks_for_the_price_data();
+    void choosing_asks_for_the_price();
     void heading_asks_for_an_asset();
     void answers_are_formatted_data();
     void answers_are_formatted();
     void stale_answers_are_dropped();
     void row_keeps_text_while_fetching();
     void timer_fetches_only_for_an_asset();
-    void refresh_button();
+    void refresh();
     void unavailable_live_data();
     void live_data_settled_once_on_first_need_data();
     void live_data_settled_once_on_first_need();
 };
 
-void TestPriceFeed::catalogue_and_drop_down()
+void tst_PriceFeed::catalogue()
 {
     QCOMPARE(ASSET_SPECS.size(), size_t(14));
     QCOMPARE(ASSET_DISPLAY_LIST.size(), 17);
@@ -71,92 +81,54 @@ void TestPriceFeed::catalogue_and_drop_down()
     QCOMPARE(find_asset(QStringLiteral("XAUUSD (Gold)"))->symbol, QStringLiteral("GC=F"));
     QVERIFY(!find_asset(QStringLiteral("--- CRYPTO ---")));
 
-    AppFixture f;
-    QCOMPARE(f.app->asset_combo->count(), 17);
-    QCOMPARE(f.app->asset_combo->itemText(0), QStringLiteral("--- FOREX ---"));
-    QCOMPARE(f.app->asset_combo->itemText(16), QStringLiteral("XRPUSD"));
-    QVERIFY(!f.app->asset_combo->isEditable());
-    QCOMPARE(f.app->asset_var(), QString());
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Live Price: --"));
-    QCOMPARE(f.app->asset_combo->accessibleName(), QStringLiteral("Select Asset"));
-    QCOMPARE(f.app->btn_refresh->text(), QStringLiteral("↻"));
-    QCOMPARE(f.app->btn_refresh->accessibleName(), QStringLiteral("Refresh price"));
-    QCOMPARE(f.app->lbl_price->accessibleDescription(), QStringLiteral("Live price"));
-    const auto captions = f.app->asset_frame->findChildren<QLabel *>();
-    QCOMPARE(captions.size(), 1);
-    QCOMPARE(captions.first()->buddy(), f.app->asset_combo);
     // The start-up tick asks for nothing while nothing is chosen.
-    QVERIFY(f.quotes->requests.isEmpty());
+    Feed f;
+    QCOMPARE(f.feed.asset(), QString());
+    QVERIFY(f.quotes.requests.isEmpty());
+    QVERIFY(f.texts.isEmpty());
 }
 
-void TestPriceFeed::choosing_fills_asset_value_data()
+void tst_PriceFeed::choosing_asks_for_the_price_data()
 {
     QTest::addColumn<QString>("asset");
-    QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("symbol");
-    QTest::addColumn<QString>("lots");
 
     QTest::newRow("forex pair") << "USDJPY"
-                                << "7"
-                                << "USDJPY=X"
-                                << "7.14";
+                                << "USDJPY=X";
     QTest::newRow("index future") << "SPX500 (S&P)"
-                                  << "50"
-                                  << "ES=F"
-                                  << "1.00";
+                                  << "ES=F";
     QTest::newRow("gold") << "XAUUSD (Gold)"
-                          << "10"
-                          << "GC=F"
-                          << "5.00";
+                          << "GC=F";
     QTest::newRow("crypto") << "BTCUSD"
-                            << "1"
-                            << "BTC-USD"
-                            << "50.00";
+                            << "BTC-USD";
 }
 
-void TestPriceFeed::choosing_fills_asset_value()
+void tst_PriceFeed::choosing_asks_for_the_price()
 {
     QFETCH(QString, asset);
-    QFETCH(QString, value);
     QFETCH(QString, symbol);
-    QFETCH(QString, lots);
-    AppFixture f;
-    choose(*f.app, asset);
-    QCOMPARE(f.app->entry_asset->text(), value);
-    QCOMPARE(f.app->lbl_lots->text(), lots);
-    QCOMPARE(f.app->lbl_risk_amt->text(), QStringLiteral("$500.00"));
-    QCOMPARE(f.app->lbl_fails->text(), QStringLiteral("10"));
-    QCOMPARE(f.quotes->requests.size(), 1);
-    QCOMPARE(f.quotes->requests.first().symbol, symbol);
+    Feed f;
+    f.feed.choose(asset);
+    QCOMPARE(f.feed.asset(), asset);
+    QCOMPARE(f.quotes.requests.size(), 1);
+    QCOMPARE(f.quotes.requests.first().symbol, symbol);
+    // The same choice again asks again.
+    f.feed.choose(asset);
+    QCOMPARE(f.quotes.requests.size(), 2);
+    QVERIFY(f.texts.isEmpty());
 }
 
-void TestPriceFeed::choosing_again_replaces_typed_value()
+void tst_PriceFeed::heading_asks_for_an_asset()
 {
-    AppFixture f;
-    choose(*f.app, QStringLiteral("USDJPY"));
-    f.app->entry_asset->setText(QStringLiteral("12"));
-    QTest::keyRelease(f.app->entry_asset, Qt::Key_2);
-    QCOMPARE(f.app->lbl_lots->text(), QStringLiteral("4.17"));
-    choose(*f.app, QStringLiteral("USDJPY"));
-    QCOMPARE(f.app->entry_asset->text(), QStringLiteral("7"));
-    QCOMPARE(f.app->lbl_lots->text(), QStringLiteral("7.14"));
-    QCOMPARE(f.quotes->requests.size(), 2);
+    Feed f;
+    f.feed.choose(QStringLiteral("--- CRYPTO ---"));
+    QCOMPARE(f.shown(), QStringLiteral("Select an Asset"));
+    QCOMPARE(f.texts.size(), 1);
+    QVERIFY(f.missing.isEmpty());
+    QVERIFY(f.quotes.requests.isEmpty());
 }
 
-void TestPriceFeed::heading_asks_for_an_asset()
-{
-    AppFixture f;
-    f.app->entry_asset->setText(QStringLiteral("12"));
-    choose(*f.app, QStringLiteral("--- CRYPTO ---"));
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Select an Asset"));
-    QCOMPARE(price_colour(*f.app), QColor(COLOR_GOLD));
-    QCOMPARE(f.app->entry_asset->text(), QStringLiteral("12"));
-    // No recalculation: the panel still shows the start-up figures.
-    QCOMPARE(f.app->lbl_lots->text(), QStringLiteral("5.00"));
-    QVERIFY(f.quotes->requests.isEmpty());
-}
-
-void TestPriceFeed::answers_are_formatted_data()
+void tst_PriceFeed::answers_are_formatted_data()
 {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<double>("price");
@@ -173,140 +145,148 @@ void TestPriceFeed::answers_are_formatted_data()
     QTest::newRow("failure") << false << 0.0 << "Price Error";
 }
 
-void TestPriceFeed::answers_are_formatted()
+void tst_PriceFeed::answers_are_formatted()
 {
     QFETCH(bool, ok);
     QFETCH(double, price);
     QFETCH(QString, shown);
-    AppFixture f;
-    choose(*f.app, QStringLiteral("EURUSD"));
-    f.quotes->answer(0, ok, price);
-    QCOMPARE(f.app->lbl_price->text(), shown);
-    QCOMPARE(f.app->lbl_price->accessibleName(), shown);
-    QCOMPARE(price_colour(*f.app), QColor(COLOR_GOLD));
+    Feed f;
+    f.feed.choose(QStringLiteral("EURUSD"));
+    f.quotes.answer(0, ok, price);
+    QCOMPARE(f.texts.size(), 1);
+    QCOMPARE(f.shown(), shown);
+    QVERIFY(f.missing.isEmpty());
 }
 
-void TestPriceFeed::stale_answers_are_dropped()
+void tst_PriceFeed::stale_answers_are_dropped()
 {
-    AppFixture f;
-    choose(*f.app, QStringLiteral("XAUUSD (Gold)")); // request 0
-    choose(*f.app, QStringLiteral("BTCUSD"));        // request 1
-    f.quotes->answer(1, true, 97208.17);
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Live: 97,208.17"));
+    Feed f;
+    f.feed.choose(QStringLiteral("XAUUSD (Gold)")); // request 0
+    f.feed.choose(QStringLiteral("BTCUSD"));        // request 1
+    f.quotes.answer(1, true, 97208.17);
+    QCOMPARE(f.shown(), QStringLiteral("Live: 97,208.17"));
     // Gold's late answer must not show under BTCUSD, price or error.
-    f.quotes->answer(0, true, 2952.5);
-    f.quotes->answer(0, false, 0);
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Live: 97,208.17"));
+    f.quotes.answer(0, true, 2952.5);
+    f.quotes.answer(0, false, 0);
+    QCOMPARE(f.texts.size(), 1);
 
     // Of two requests for the same asset, an older answer arriving after a
     // newer one is dropped; in order, both show.
-    f.app->refresh_price(); // request 2
-    f.app->refresh_price(); // request 3
-    f.quotes->answer(3, true, 97300);
-    f.quotes->answer(2, true, 97250);
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Live: 97,300.00"));
-    f.app->refresh_price(); // request 4
-    f.app->refresh_price(); // request 5
-    f.quotes->answer(4, false, 0);
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Price Error"));
-    f.quotes->answer(5, true, 97400);
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Live: 97,400.00"));
+    f.feed.refresh(); // request 2
+    f.feed.refresh(); // request 3
+    f.quotes.answer(3, true, 97300);
+    f.quotes.answer(2, true, 97250);
+    QCOMPARE(f.shown(), QStringLiteral("Live: 97,300.00"));
+    QCOMPARE(f.texts.size(), 2);
+    f.feed.refresh(); // request 4
+    f.feed.refresh(); // request 5
+    f.quotes.answer(4, false, 0);
+    QCOMPARE(f.shown(), QStringLiteral("Price Error"));
+    f.quotes.answer(5, true, 97400);
+    QCOMPARE(f.shown(), QStringLiteral("Live: 97,400.00"));
 
     // Back to gold: an answer of gold's is again welcome, even an old one.
-    choose(*f.app, QStringLiteral("XAUUSD (Gold)")); // request 6
-    f.quotes->answer(0, true, 2952.5);
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Live: 2,952.50"));
+    f.feed.choose(QStringLiteral("XAUUSD (Gold)")); // request 6
+    f.quotes.answer(0, true, 2952.5);
+    QCOMPARE(f.shown(), QStringLiteral("Live: 2,952.50"));
 
     // Nothing shows once a heading is chosen.
-    choose(*f.app, QStringLiteral("--- FOREX ---"));
-    f.quotes->answer(6, true, 2960);
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Select an Asset"));
+    f.feed.choose(QStringLiteral("--- FOREX ---"));
+    f.quotes.answer(6, true, 2960);
+    QCOMPARE(f.shown(), QStringLiteral("Select an Asset"));
 }
 
-void TestPriceFeed::row_keeps_text_while_fetching()
+void tst_PriceFeed::row_keeps_text_while_fetching()
 {
-    AppFixture f;
-    choose(*f.app, QStringLiteral("EURUSD"));
-    f.quotes->answer(0, true, 1.0436);
-    choose(*f.app, QStringLiteral("GBPUSD"));
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Live: 1.04"));
-    f.quotes->answer(1, true, 1.2611);
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Live: 1.26"));
+    Feed f;
+    f.feed.choose(QStringLiteral("EURUSD"));
+    f.quotes.answer(0, true, 1.0436);
+    f.feed.choose(QStringLiteral("GBPUSD"));
+    QCOMPARE(f.texts.size(), 1);
+    QCOMPARE(f.shown(), QStringLiteral("Live: 1.04"));
+    f.quotes.answer(1, true, 1.2611);
+    QCOMPARE(f.shown(), QStringLiteral("Live: 1.26"));
 }
 
-void TestPriceFeed::timer_fetches_only_for_an_asset()
+void tst_PriceFeed::timer_fetches_only_for_an_asset()
 {
-    AppFixture f;
-    QCOMPARE(f.app->price_timer.interval(), 5000);
-    QVERIFY(f.app->price_timer.isActive());
-    QVERIFY(f.app->price_timer.isSingleShot());
+    Feed f;
+    QTimer *timer = f.timer();
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 5000);
+    QVERIFY(timer->isActive());
+    QVERIFY(timer->isSingleShot());
 
-    f.app->set_price_interval(5);
-    f.app->price_timer.start();
-    QSignalSpy ticks(&f.app->price_timer, &QTimer::timeout);
+    f.feed.set_interval(5ms);
+    timer->start();
+    QSignalSpy ticks(timer, &QTimer::timeout);
     QTRY_VERIFY(ticks.size() >= 3);
-    QVERIFY(f.quotes->requests.isEmpty());
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Live Price: --"));
+    QVERIFY(f.quotes.requests.isEmpty());
+    QVERIFY(f.texts.isEmpty());
 
-    choose(*f.app, QStringLiteral("--- FUTURES / INDICES ---"));
+    f.feed.choose(QStringLiteral("--- FUTURES / INDICES ---"));
     ticks.clear();
     QTRY_VERIFY(ticks.size() >= 3);
-    QVERIFY(f.quotes->requests.isEmpty());
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Select an Asset"));
+    QVERIFY(f.quotes.requests.isEmpty());
+    QCOMPARE(f.texts.size(), 1);
+    QCOMPARE(f.shown(), QStringLiteral("Select an Asset"));
 
-    choose(*f.app, QStringLiteral("NAS100 (Nasdaq)"));
+    f.feed.choose(QStringLiteral("NAS100 (Nasdaq)"));
     // The cycle keeps re-arming itself: several ticks, each one fetch.
-    QTRY_VERIFY(f.quotes->requests.size() >= 4);
-    for (const auto &request : std::as_const(f.quotes->requests))
+    QTRY_VERIFY(f.quotes.requests.size() >= 4);
+    for (const auto &request : std::as_const(f.quotes.requests))
         QCOMPARE(request.symbol, QStringLiteral("NQ=F"));
-    QVERIFY(f.app->price_timer.isActive());
+    QVERIFY(timer->isActive());
+
+    // The cycle follows the drop-down's text, however it changed.
+    f.feed.set_asset(QStringLiteral("ETHUSD"));
+    const qsizetype before = f.quotes.requests.size();
+    QTRY_VERIFY(f.quotes.requests.size() > before + 1);
+    QCOMPARE(f.quotes.requests.constLast().symbol, QStringLiteral("ETH-USD"));
 }
 
-void TestPriceFeed::refresh_button()
+void tst_PriceFeed::refresh()
 {
-    AppFixture f;
-    QTest::mouseClick(f.app->btn_refresh, Qt::LeftButton);
-    QVERIFY(f.quotes->requests.isEmpty());
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Live Price: --"));
+    Feed f;
+    f.feed.refresh();
+    QVERIFY(f.quotes.requests.isEmpty());
+    f.feed.choose(QStringLiteral("--- CRYPTO ---"));
+    f.feed.refresh();
+    QVERIFY(f.quotes.requests.isEmpty());
 
-    choose(*f.app, QStringLiteral("--- CRYPTO ---"));
-    QTest::mouseClick(f.app->btn_refresh, Qt::LeftButton);
-    QVERIFY(f.quotes->requests.isEmpty());
-
-    choose(*f.app, QStringLiteral("ETHUSD"));
-    QTest::mouseClick(f.app->btn_refresh, Qt::LeftButton);
-    QCOMPARE(f.quotes->requests.size(), 2);
-    QCOMPARE(f.quotes->requests.last().symbol, QStringLiteral("ETH-USD"));
+    f.feed.choose(QStringLiteral("ETHUSD"));
+    f.feed.refresh();
+    QCOMPARE(f.quotes.requests.size(), 2);
+    QCOMPARE(f.quotes.requests.last().symbol, QStringLiteral("ETH-USD"));
+    QCOMPARE(f.texts.size(), 1); // "Select an Asset" only
 }
 
-void TestPriceFeed::unavailable_live_data()
+void tst_PriceFeed::unavailable_live_data()
 {
-    AppFixture f(false);
-    const QColor red(0xFF, 0x55, 0x55);
-    f.app->set_price_interval(5);
-    f.app->price_timer.start();
-    QSignalSpy ticks(&f.app->price_timer, &QTimer::timeout);
+    Feed f(false);
+    f.feed.set_interval(5ms);
+    f.timer()->start();
+    QSignalSpy ticks(f.timer(), &QTimer::timeout);
     QTRY_VERIFY(ticks.size() >= 3);
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Live Price: --"));
+    QVERIFY(f.texts.isEmpty());
 
-    choose(*f.app, QStringLiteral("SOLUSD"));
-    QCOMPARE(f.app->entry_asset->text(), QStringLiteral("1"));
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Restart app to fix!"));
-    QCOMPARE(price_colour(*f.app), red);
+    f.feed.choose(QStringLiteral("SOLUSD"));
+    QCOMPARE(f.shown(), QStringLiteral("Restart app to fix!"));
+    QCOMPARE(f.missing.size(), 1);
 
-    // The red stays for the rest of the run.
-    choose(*f.app, QStringLiteral("--- CRYPTO ---"));
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Select an Asset"));
-    QCOMPARE(price_colour(*f.app), red);
+    // The cycle never asks; an explicit refresh says it again.
+    f.feed.choose(QStringLiteral("--- CRYPTO ---"));
+    QCOMPARE(f.shown(), QStringLiteral("Select an Asset"));
     ticks.clear();
     QTRY_VERIFY(ticks.size() >= 3);
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Select an Asset"));
-    QTest::mouseClick(f.app->btn_refresh, Qt::LeftButton);
-    QCOMPARE(f.app->lbl_price->text(), QStringLiteral("Restart app to fix!"));
-    QVERIFY(f.quotes->requests.isEmpty());
+    QCOMPARE(f.shown(), QStringLiteral("Select an Asset"));
+    f.feed.refresh();
+    QCOMPARE(f.shown(), QStringLiteral("Restart app to fix!"));
+    QCOMPARE(f.missing.size(), 2);
+    QVERIFY(f.quotes.requests.isEmpty());
 }
 
-void TestPriceFeed::live_data_settled_once_on_first_need_data()
+void tst_PriceFeed::live_data_settled_once_on_first_need_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<bool>("available");
@@ -327,51 +307,56 @@ void TestPriceFeed::live_data_settled_once_on_first_need_data()
 
 // The program settles live data after its first frame; whatever asks for a
 // price first settles it then, and it never changes afterwards.
-void TestPriceFeed::live_data_settled_once_on_first_need()
+void tst_PriceFeed::live_data_settled_once_on_first_need()
 {
     QFETCH(QString, first);
     QFETCH(bool, available);
     QFETCH(int, checks);
     QFETCH(QString, price_text);
 
-    QWidget root;
-    auto *quotes = new FakeQuoteSource(&root);
+    FakeQuoteSource quotes;
     int ran = 0;
-    auto *app = new KestrandApp(&root, [&] {
+    PriceFeed feed([&] {
         ++ran;
-        return KestrandApp::LiveData{available ? quotes : nullptr, available};
+        return PriceFeed::LiveData{available ? &quotes : nullptr, available};
     });
+    QSignalSpy texts(&feed, &PriceFeed::text_changed);
+    const auto shown = [&texts] {
+        return texts.isEmpty() ? QStringLiteral("Live Price: --")
+                               : texts.constLast().at(0).toString();
+    };
     QCOMPARE(ran, 0);
 
     if (first == u"ticks") {
-        app->set_price_interval(5);
-        app->price_timer.start();
-        QSignalSpy ticks(&app->price_timer, &QTimer::timeout);
+        QTimer *timer = feed.findChild<QTimer *>(QStringLiteral("price_timer"));
+        feed.set_interval(5ms);
+        timer->start();
+        QSignalSpy ticks(timer, &QTimer::timeout);
         QTRY_VERIFY(ticks.size() >= 3);
     } else if (first == u"choose") {
-        choose(*app, QStringLiteral("ETHUSD"));
+        feed.choose(QStringLiteral("ETHUSD"));
     } else if (first == u"refresh") {
-        QTest::mouseClick(app->btn_refresh, Qt::LeftButton);
+        feed.refresh();
     } else {
-        app->settle_live_data();
+        feed.settle_live_data();
     }
     QCOMPARE(ran, checks);
-    QCOMPARE(app->lbl_price->text(), price_text);
+    QCOMPARE(shown(), price_text);
 
-    app->settle_live_data();
-    choose(*app, QStringLiteral("BTCUSD"));
-    QTest::mouseClick(app->btn_refresh, Qt::LeftButton);
+    feed.settle_live_data();
+    feed.choose(QStringLiteral("BTCUSD"));
+    feed.refresh();
     QCOMPARE(ran, 1);
     if (!available) {
-        QVERIFY(quotes->requests.isEmpty());
-        QCOMPARE(app->lbl_price->text(), QStringLiteral("Restart app to fix!"));
+        QVERIFY(quotes.requests.isEmpty());
+        QCOMPARE(shown(), QStringLiteral("Restart app to fix!"));
         return;
     }
-    QVERIFY(!quotes->requests.isEmpty());
-    QCOMPARE(quotes->requests.last().symbol, QStringLiteral("BTC-USD"));
-    quotes->answer(quotes->requests.size() - 1, true, 43210.5);
-    QCOMPARE(app->lbl_price->text(), QStringLiteral("Live: 43,210.50"));
+    QVERIFY(!quotes.requests.isEmpty());
+    QCOMPARE(quotes.requests.last().symbol, QStringLiteral("BTC-USD"));
+    quotes.answer(int(quotes.requests.size() - 1), true, 43210.5);
+    QCOMPARE(shown(), QStringLiteral("Live: 43,210.50"));
 }
 
-QTEST_MAIN(TestPriceFeed)
+QTEST_GUILESS_MAIN(tst_PriceFeed)
 #include "tst_price_feed.moc"

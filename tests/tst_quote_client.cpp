@@ -1,7 +1,7 @@
-#include "market/live_data.h"
-#include "market/quote_answer.h"
-#include "market/quote_client.h"
+#include "live_data.h"
 #include "mini_http_server.h"
+#include "quote_answer.h"
+#include "quote_client.h"
 #include "recorded_answers.h"
 
 #include <QFile>
@@ -50,7 +50,7 @@ QByteArray head_field(const QByteArray &head, const QByteArray &name)
 
 } // namespace
 
-class TestQuoteClient : public QObject
+class tst_QuoteClient : public QObject
 {
     Q_OBJECT
 
@@ -79,7 +79,7 @@ private slots:
     void destroying_client_with_a_failure_on_its_way();
 };
 
-void TestQuoteClient::init()
+void tst_QuoteClient::init()
 {
     // The client never prints anything, not even when aborted.
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
@@ -87,7 +87,7 @@ void TestQuoteClient::init()
 
 // Prices come over HTTPS only: the platform's TLS backend must load and work
 // (OpenSSL on Linux, Windows' own Schannel on Windows).
-void TestQuoteClient::tls_backend_of_the_platform()
+void tst_QuoteClient::tls_backend_of_the_platform()
 {
     const LiveDataStatus live = check_live_data();
     QVERIFY2(live.available, qPrintable(live.reason));
@@ -99,7 +99,7 @@ void TestQuoteClient::tls_backend_of_the_platform()
 #endif
 }
 
-void TestQuoteClient::parse_answer_data()
+void tst_QuoteClient::parse_answer_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("ok");
@@ -127,7 +127,7 @@ void TestQuoteClient::parse_answer_data()
     QTest::newRow("trailing garbage") << with_price("1.5") + "x" << false << 0.0;
 }
 
-void TestQuoteClient::parse_answer()
+void tst_QuoteClient::parse_answer()
 {
     QFETCH(QByteArray, body);
     QFETCH(bool, ok);
@@ -143,7 +143,7 @@ void TestQuoteClient::parse_answer()
         QCOMPARE(*parsed, price);
 }
 
-void TestQuoteClient::answers_data()
+void tst_QuoteClient::answers_data()
 {
     QTest::addColumn<Action>("action");
     QTest::addColumn<QByteArray>("answer");
@@ -230,7 +230,7 @@ void TestQuoteClient::answers_data()
         << Action::Drip << http(ok200, with_price("1.5")) << short_deadline << false << 0.0;
 }
 
-void TestQuoteClient::answers()
+void tst_QuoteClient::answers()
 {
     QFETCH(Action, action);
     QFETCH(QByteArray, answer);
@@ -258,7 +258,7 @@ void TestQuoteClient::answers()
         QCOMPARE(args.at(3).toDouble(), price);
 }
 
-void TestQuoteClient::request_data()
+void tst_QuoteClient::request_data()
 {
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<QByteArray>("target");
@@ -274,7 +274,7 @@ void TestQuoteClient::request_data()
         << QByteArray("/v8/finance/chart/A%2FB%20C%3F?range=1d&interval=1d");
 }
 
-void TestQuoteClient::request()
+void tst_QuoteClient::request()
 {
     QFETCH(QString, symbol);
     QFETCH(QByteArray, target);
@@ -293,7 +293,7 @@ void TestQuoteClient::request()
     QCOMPARE(head_field(head, "accept"), QByteArray("application/json"));
 }
 
-void TestQuoteClient::invalid_symbol_fails_later_data()
+void tst_QuoteClient::invalid_symbol_fails_later_data()
 {
     QTest::addColumn<QString>("symbol");
     QTest::newRow("empty") << QString();
@@ -301,7 +301,7 @@ void TestQuoteClient::invalid_symbol_fails_later_data()
     QTest::newRow("dot dot") << QStringLiteral("..");
 }
 
-void TestQuoteClient::invalid_symbol_fails_later()
+void tst_QuoteClient::invalid_symbol_fails_later()
 {
     QFETCH(QString, symbol);
 
@@ -317,7 +317,7 @@ void TestQuoteClient::invalid_symbol_fails_later()
     QCOMPARE(server.requests.size(), 0);
 }
 
-void TestQuoteClient::every_request_finishes_once()
+void tst_QuoteClient::every_request_finishes_once()
 {
     MiniHttpServer answering(Action::Answer, http("200 OK", fixture("GC=F.json")));
     MiniHttpServer hanging(Action::Hang, {});
@@ -354,14 +354,14 @@ void TestQuoteClient::every_request_finishes_once()
         QCOMPARE(finished.value(ids.at(i)), symbols.at(i));
 }
 
-void TestQuoteClient::destroying_client_aborts_hanging_requests_data()
+void tst_QuoteClient::destroying_client_aborts_hanging_requests_data()
 {
     QTest::addColumn<bool>("shared_network");
     QTest::newRow("own network manager") << false;
     QTest::newRow("shared network manager") << true;
 }
 
-void TestQuoteClient::destroying_client_aborts_hanging_requests()
+void tst_QuoteClient::destroying_client_aborts_hanging_requests()
 {
     QFETCH(bool, shared_network);
 
@@ -391,7 +391,7 @@ void TestQuoteClient::destroying_client_aborts_hanging_requests()
     QTRY_COMPARE(server.open_connections(), 0);
 }
 
-void TestQuoteClient::destroying_client_with_a_failure_on_its_way()
+void tst_QuoteClient::destroying_client_with_a_failure_on_its_way()
 {
     // The network manager's thread finds the port closed and posts the
     // failure to the reply; the client goes before it is delivered. Aborting
@@ -412,5 +412,5 @@ void TestQuoteClient::destroying_client_with_a_failure_on_its_way()
     QCOMPARE(spy.size(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestQuoteClient)
+QTEST_GUILESS_MAIN(tst_QuoteClient)
 #include "tst_quote_client.moc"

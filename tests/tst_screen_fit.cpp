@@ -4,7 +4,7 @@
 // screen goes away.
 
 #include "app_fixture.h"
-#include "ui/screen_fit.h"
+#include "screen_fit.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -67,32 +67,23 @@ QScreen *screen_named(const QString &name)
     return nullptr;
 }
 
-// A window as the program builds it, on the given screen before it is built.
+// A window as the program builds it, on the screen the system gives it: the
+// primary one, which each test sets beforehand.
 struct Window
 {
-    // Put at the top left of the screen: the offscreen platform would
-    // otherwise open every window at the top left of the first screen.
-    explicit Window(QScreen *screen)
-        : root(std::make_unique<QWidget>())
-    {
-        root->setScreen(screen);
-        root->move(screen->availableGeometry().topLeft());
-        auto *quotes = new FakeQuoteSource(root.get());
-        new KestrandApp(root.get(), quotes, true);
-    }
-
     template<typename T> T *find(const char *name) const
     {
-        return root->findChild<T *>(QString::fromLatin1(name));
+        return app.find<T>(QString::fromLatin1(name));
     }
 
     void show() const
     {
         root->show();
-        QVERIFY(QTest::qWaitForWindowExposed(root.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(root));
     }
 
-    std::unique_ptr<QWidget> root;
+    AppFixture app;
+    KestrandApp *root = app.window.get();
 };
 
 // Texts a label or button cannot show whole at its present size.
@@ -161,7 +152,7 @@ void tst_ScreenFit::initTestCase()
              "runs on the offscreen platform, whose screens it sets");
     m_start_screens = configuration().value(QStringLiteral("screens")).toArray();
     QVERIFY(!m_start_screens.isEmpty());
-    m_minimum = Window(QGuiApplication::primaryScreen()).root->minimumSize();
+    m_minimum = Window().root->minimumSize();
 }
 
 void tst_ScreenFit::cleanup()
@@ -267,14 +258,13 @@ void tst_ScreenFit::opens_on_screen()
 {
     QFETCH(QSize, pixels);
     QFETCH(int, dpi);
-    QVERIFY(
-        set_screens({m_start_screens.first(),
-                     screen_spec(QStringLiteral("laptop"), QRect(QPoint(2560, 0), pixels), dpi)}));
+    QVERIFY(set_screens({screen_spec(QStringLiteral("laptop"), QRect(QPoint(), pixels), dpi)}));
     QScreen *screen = screen_named(QStringLiteral("laptop"));
     QVERIFY(screen);
+    QCOMPARE(QGuiApplication::primaryScreen(), screen);
     const QRect area = screen->availableGeometry();
 
-    Window w(screen);
+    Window w;
     w.show();
     QCOMPARE(w.root->screen(), screen);
     const QMargins margins = w.root->windowHandle()->frameMargins();
@@ -297,20 +287,20 @@ void tst_ScreenFit::opens_on_screen()
     QVERIFY(reachable(canvas, w.find<QWidget>("btn_calc")));
 
     // No text cut, in either theme, with and without the danger banner.
-    QCOMPARE(cut_texts(w.root.get()), QStringList());
+    QCOMPARE(cut_texts(w.root), QStringList());
     auto *risk = w.find<QLineEdit>("entry_risk");
     risk->setText(QStringLiteral("2"));
     QTest::keyRelease(risk, Qt::Key_End);
-    QVERIFY(w.find<QLabel>("lbl_warning")->isVisibleTo(w.root.get()));
+    QVERIFY(w.find<QLabel>("lbl_warning")->isVisibleTo(w.root));
     w.find<QAbstractButton>("btn_theme")->click();
     QCoreApplication::processEvents();
-    QCOMPARE(cut_texts(w.root.get()), QStringList());
+    QCOMPARE(cut_texts(w.root), QStringList());
     QVERIFY(reachable(canvas, w.find<QWidget>("btn_calc")));
 }
 
 void tst_ScreenFit::minimum_size()
 {
-    Window w(QGuiApplication::primaryScreen());
+    Window w;
     w.show();
     const QSize minimum = w.root->minimumSize();
     QVERIFY(minimum.width() <= WANTED.width());
@@ -326,7 +316,7 @@ void tst_ScreenFit::minimum_size()
     auto *canvas = w.find<QScrollArea>("canvas");
     const auto *risk_row = w.find<QWidget>("entry_risk_container");
     QVERIFY(canvas->viewport()->height() >= 2 * risk_row->height());
-    QCOMPARE(cut_texts(w.root.get()), QStringList());
+    QCOMPARE(cut_texts(w.root), QStringList());
     QVERIFY(reachable(canvas, w.find<QWidget>("btn_calc")));
 }
 
@@ -338,7 +328,7 @@ void tst_ScreenFit::follows_to_another_screen()
                          screen_spec(QStringLiteral("laptop"), QRect(2560, 0, 1920, 1008), 144)}));
     QScreen *laptop = screen_named(QStringLiteral("laptop"));
     QVERIFY(laptop);
-    Window w(QGuiApplication::primaryScreen());
+    Window w;
     w.show();
     QTRY_COMPARE(w.root->size(), WANTED);
 
@@ -351,9 +341,8 @@ void tst_ScreenFit::follows_to_another_screen()
 
 void tst_ScreenFit::screen_removed()
 {
-    QVERIFY(set_screens({m_start_screens.first(),
-                         screen_spec(QStringLiteral("projector"), QRect(2560, 0, 1280, 720), 96)}));
-    Window w(screen_named(QStringLiteral("projector")));
+    QVERIFY(set_screens({screen_spec(QStringLiteral("projector"), QRect(0, 0, 1280, 720), 96)}));
+    Window w;
     w.show();
     QTRY_COMPARE(w.root->screen()->name(), QStringLiteral("projector"));
 
@@ -366,10 +355,9 @@ void tst_ScreenFit::screen_removed()
 
 void tst_ScreenFit::screen_smaller_than_minimum()
 {
-    QVERIFY(set_screens({m_start_screens.first(),
-                         screen_spec(QStringLiteral("tiny"), QRect(2560, 0, 320, 240), 96)}));
+    QVERIFY(set_screens({screen_spec(QStringLiteral("tiny"), QRect(0, 0, 320, 240), 96)}));
     QScreen *tiny = screen_named(QStringLiteral("tiny"));
-    Window w(tiny);
+    Window w;
     w.show();
     QTRY_VERIFY(tiny->availableGeometry().contains(w.root->frameGeometry()));
     QVERIFY(w.root->width() > 0 && w.root->height() > 0);

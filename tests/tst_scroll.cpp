@@ -2,8 +2,8 @@
 // the ends of the content and its width.
 
 #include "app_fixture.h"
-#include "calc/results_panel.h"
-#include "ui/scroll_canvas.h"
+#include "results_panel.h"
+#include "scrolling_area.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,19 +26,19 @@ void wheel(QWidget *target, int delta)
     QApplication::sendEvent(target, &event);
 }
 
-int scroll_position(const KestrandApp &app)
+int scroll_position(const AppFixture &f)
 {
-    return app.canvas->verticalScrollBar()->value();
+    return f.canvas->verticalScrollBar()->value();
 }
 
-int unit(const KestrandApp &app)
+int unit(const AppFixture &f)
 {
-    return app.canvas->viewport()->height() / 10;
+    return f.canvas->viewport()->height() / 10;
 }
 
 } // namespace
 
-class TestScroll : public QObject
+class tst_Scroll : public QObject
 {
     Q_OBJECT
 
@@ -54,7 +54,7 @@ private slots:
     void content_follows_width();
 };
 
-void TestScroll::wheel_rule_data()
+void tst_Scroll::wheel_rule_data()
 {
     QTest::addColumn<int>("delta");
     QTest::addColumn<int>("button");
@@ -74,7 +74,7 @@ void TestScroll::wheel_rule_data()
     QTest::newRow("small delta with button 4") << 60 << 4 << 0;
 }
 
-void TestScroll::wheel_rule()
+void tst_Scroll::wheel_rule()
 {
     QFETCH(int, delta);
     QFETCH(int, button);
@@ -82,7 +82,7 @@ void TestScroll::wheel_rule()
     QCOMPARE(mousewheel_units(delta, button), units);
 }
 
-void TestScroll::small_deltas_carry_data()
+void tst_Scroll::small_deltas_carry_data()
 {
     QTest::addColumn<QList<int>>("deltas");
     QTest::addColumn<QList<int>>("units");
@@ -96,7 +96,7 @@ void TestScroll::small_deltas_carry_data()
     QTest::newRow("buttons leave the rest") << QList<int>{60, 0, 60} << QList<int>{0, 0, -1};
 }
 
-void TestScroll::small_deltas_carry()
+void tst_Scroll::small_deltas_carry()
 {
     QFETCH(QList<int>, deltas);
     QFETCH(QList<int>, units);
@@ -105,98 +105,97 @@ void TestScroll::small_deltas_carry()
         QCOMPARE(wheel.units(deltas[i], 0), units[i]);
 }
 
-void TestScroll::wheel_over_content_scrolls()
+void tst_Scroll::wheel_over_content_scrolls()
 {
     AppFixture f;
-    f.root->resize(420, 600);
+    f.window->resize(420, 600);
     f.show();
-    QScrollBar *bar = f.app->canvas->verticalScrollBar();
-    QVERIFY2(bar->maximum() > 2 * unit(*f.app), qPrintable(QString::number(bar->maximum())));
+    QScrollBar *bar = f.canvas->verticalScrollBar();
+    QVERIFY2(bar->maximum() > 2 * unit(f), qPrintable(QString::number(bar->maximum())));
     QVERIFY(bar->isVisible());
     // The slider shows the visible fraction.
-    QCOMPARE(bar->pageStep(), f.app->canvas->viewport()->height());
+    QCOMPARE(bar->pageStep(), f.canvas->viewport()->height());
 
-    wheel(f.app->entry_risk, -120);
-    QCOMPARE(scroll_position(*f.app), unit(*f.app));
-    wheel(f.app->result_frame, -120);
-    QCOMPARE(scroll_position(*f.app), 2 * unit(*f.app));
-    wheel(f.app->btn_calc, 120);
-    QCOMPARE(scroll_position(*f.app), unit(*f.app));
-    wheel(f.app->canvas->viewport(), 60);
-    QCOMPARE(scroll_position(*f.app), unit(*f.app));
-    wheel(f.app->canvas->viewport(), 60);
-    QCOMPARE(scroll_position(*f.app), 0);
+    wheel(f.entry_risk, -120);
+    QCOMPARE(scroll_position(f), unit(f));
+    wheel(f.result_frame, -120);
+    QCOMPARE(scroll_position(f), 2 * unit(f));
+    wheel(f.btn_calc, 120);
+    QCOMPARE(scroll_position(f), unit(f));
+    wheel(f.canvas->viewport(), 60);
+    QCOMPARE(scroll_position(f), unit(f));
+    wheel(f.canvas->viewport(), 60);
+    QCOMPARE(scroll_position(f), 0);
 
-    f.app->canvas->_on_mousewheel(0, 5);
-    QCOMPARE(scroll_position(*f.app), unit(*f.app));
+    f.canvas->scroll_by_wheel(0, 5);
+    QCOMPARE(scroll_position(f), unit(f));
 }
 
-void TestScroll::wheel_outside_content_does_nothing()
+void tst_Scroll::wheel_outside_content_does_nothing()
 {
     AppFixture f;
     f.show();
-    QScrollBar *bar = f.app->canvas->verticalScrollBar();
-    for (QWidget *outside : {static_cast<QWidget *>(bar), static_cast<QWidget *>(f.app->btn_theme),
-                             static_cast<QWidget *>(f.app->entry_balance),
-                             static_cast<QWidget *>(f.app->fixed_container)}) {
+    QScrollBar *bar = f.canvas->verticalScrollBar();
+    for (QWidget *outside :
+         {static_cast<QWidget *>(bar), static_cast<QWidget *>(f.btn_theme),
+          static_cast<QWidget *>(f.entry_balance), static_cast<QWidget *>(f.fixed_container)}) {
         wheel(outside, -240);
-        QCOMPARE(scroll_position(*f.app), 0);
+        QCOMPARE(scroll_position(f), 0);
     }
 }
 
-void TestScroll::view_stays_inside_content()
+void tst_Scroll::view_stays_inside_content()
 {
     AppFixture f;
-    f.root->resize(420, 600);
+    f.window->resize(420, 600);
     f.show();
-    QScrollBar *bar = f.app->canvas->verticalScrollBar();
-    wheel(f.app->entry_risk, 1200);
-    QCOMPARE(scroll_position(*f.app), 0);
+    QScrollBar *bar = f.canvas->verticalScrollBar();
+    wheel(f.entry_risk, 1200);
+    QCOMPARE(scroll_position(f), 0);
     for (int i = 0; i < 50; ++i)
-        wheel(f.app->entry_risk, -360);
-    QCOMPARE(scroll_position(*f.app), bar->maximum());
+        wheel(f.entry_risk, -360);
+    QCOMPARE(scroll_position(f), bar->maximum());
     // At the end the last of the content is exactly at the bottom.
-    const QWidget *content = f.app->scrollable_container;
-    QCOMPARE(content->geometry().bottom(), f.app->canvas->viewport()->height() - 1);
+    const QWidget *content = f.scrollable_container;
+    QCOMPARE(content->geometry().bottom(), f.canvas->viewport()->height() - 1);
 }
 
-void TestScroll::tall_window_stays_at_top()
+void tst_Scroll::tall_window_stays_at_top()
 {
     AppFixture f;
-    f.root->resize(420, 1600);
+    f.window->resize(420, 1600);
     f.show();
-    QTRY_COMPARE(f.root->height(), 1600);
-    QCOMPARE(f.app->canvas->verticalScrollBar()->maximum(), 0);
-    wheel(f.app->entry_risk, -360);
-    wheel(f.app->entry_risk, 360);
-    QCOMPARE(scroll_position(*f.app), 0);
-    QCOMPARE(f.app->scrollable_container->y(), 0);
+    QTRY_COMPARE(f.window->height(), 1600);
+    QCOMPARE(f.canvas->verticalScrollBar()->maximum(), 0);
+    wheel(f.entry_risk, -360);
+    wheel(f.entry_risk, 360);
+    QCOMPARE(scroll_position(f), 0);
+    QCOMPARE(f.scrollable_container->y(), 0);
     // The content keeps its own height rather than stretching.
-    QCOMPARE(f.app->scrollable_container->height(),
-             f.app->scrollable_container->sizeHint().height());
+    QCOMPARE(f.scrollable_container->height(), f.scrollable_container->sizeHint().height());
 }
 
-void TestScroll::content_follows_width()
+void tst_Scroll::content_follows_width()
 {
     AppFixture f;
     f.show();
-    const int risk_width = f.app->entry_risk->width();
-    const int panel_width = f.app->result_frame->width();
-    QCOMPARE(f.app->scrollable_container->width(), f.app->canvas->viewport()->width());
+    const int risk_width = f.entry_risk->width();
+    const int panel_width = f.result_frame->width();
+    QCOMPARE(f.scrollable_container->width(), f.canvas->viewport()->width());
 
-    f.root->resize(700, 800);
-    QTRY_COMPARE(f.root->width(), 700);
-    QTRY_COMPARE(f.app->scrollable_container->width(), f.app->canvas->viewport()->width());
-    QCOMPARE(f.app->entry_risk->width(), risk_width + 280);
-    QCOMPARE(f.app->result_frame->width(), panel_width + 280);
-    QVERIFY(!f.app->canvas->horizontalScrollBar()->isVisible());
+    f.window->resize(700, 800);
+    QTRY_COMPARE(f.window->width(), 700);
+    QTRY_COMPARE(f.scrollable_container->width(), f.canvas->viewport()->width());
+    QCOMPARE(f.entry_risk->width(), risk_width + 280);
+    QCOMPARE(f.result_frame->width(), panel_width + 280);
+    QVERIFY(!f.canvas->horizontalScrollBar()->isVisible());
 
     // The danger banner makes the content taller; the area follows.
-    const int before = f.app->scrollable_container->height();
-    f.app->entry_risk->setText(QStringLiteral("2"));
-    f.app->calculate();
-    QTRY_VERIFY(f.app->scrollable_container->height() > before);
+    const int before = f.scrollable_container->height();
+    f.entry_risk->setText(QStringLiteral("2"));
+    f.btn_calc->click();
+    QTRY_VERIFY(f.scrollable_container->height() > before);
 }
 
-QTEST_MAIN(TestScroll)
+QTEST_MAIN(tst_Scroll)
 #include "tst_scroll.moc"

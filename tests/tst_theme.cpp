@@ -2,10 +2,11 @@
 // takes in the window's pixels, what never changes, the drop-down and focus.
 
 #include "app_fixture.h"
-#include "calc/results_panel.h"
-#include "ui/modern_entry.h"
-#include "ui/palette.h"
-#include "ui/themed_combo.h"
+#include "modern_entry.h"
+#include "palette.h"
+#include "results_panel.h"
+#include "theme.h"
+#include "themed_combo.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -19,20 +20,20 @@ using namespace kestrand::test;
 namespace {
 
 // The colour the window shows at a point inside widget (its own coordinates).
-QColor pixel(const KestrandApp &app, const QImage &shot, const QWidget *widget, QPoint at)
+QColor pixel(const AppFixture &f, const QImage &shot, const QWidget *widget, QPoint at)
 {
-    const QPoint p = widget->mapTo(app.root, at);
+    const QPoint p = widget->mapTo(f.window.get(), at);
     return shot.pixelColor(p);
 }
 
-QColor pixel_inside(const KestrandApp &app, const QImage &shot, const QWidget *widget)
+QColor pixel_inside(const AppFixture &f, const QImage &shot, const QWidget *widget)
 {
-    return pixel(app, shot, widget, {widget->width() - 3, widget->height() / 2});
+    return pixel(f, shot, widget, {widget->width() - 3, widget->height() / 2});
 }
 
-QImage shoot(const KestrandApp &app)
+QImage shoot(const AppFixture &f)
 {
-    return app.root->grab().toImage();
+    return f.window->grab().toImage();
 }
 
 QWidget *border_of(QLineEdit *entry)
@@ -47,7 +48,7 @@ QColor text_colour(const QWidget *widget)
 
 } // namespace
 
-class TestTheme : public QObject
+class tst_Theme : public QObject
 {
     Q_OBJECT
 
@@ -63,37 +64,40 @@ private slots:
     void focused_input_while_switching();
 };
 
-void TestTheme::registry_order()
+void tst_Theme::registry_order()
 {
     AppFixture f;
     const QStringList inputs{QStringLiteral("entry_balance"), QStringLiteral("entry_risk"),
                              QStringLiteral("entry_sl"), QStringLiteral("entry_asset")};
     const auto input = [](const QString &name) {
-        return QList<QPair<QString, QString>>{{name + QStringLiteral("_container"), ROLE_BG_MAIN},
-                                              {name + QStringLiteral("_caption"), ROLE_LABEL_SUB},
-                                              {name + QStringLiteral("_border"), ROLE_INPUT_BORDER},
-                                              {name + QStringLiteral("_inner"), ROLE_INPUT_INNER},
-                                              {name, ROLE_INPUT_ENTRY}};
+        return QList<QPair<QString, ThemeRole>>{
+            {name + QStringLiteral("_container"), ThemeRole::BgMain},
+            {name + QStringLiteral("_caption"), ThemeRole::LabelSub},
+            {name + QStringLiteral("_border"), ThemeRole::InputBorder},
+            {name + QStringLiteral("_inner"), ThemeRole::InputInner},
+            {name, ThemeRole::InputEntry}};
     };
-    const QList<QPair<QString, QString>> section{{QStringLiteral("section_row"), ROLE_BG_MAIN},
-                                                 {QStringLiteral("section_title"), ROLE_LABEL_MAIN},
-                                                 {QStringLiteral("section_line"), ROLE_LINE}};
-    QList<QPair<QString, QString>> expected{{QStringLiteral("fixed_container"), ROLE_BG_MAIN},
-                                            {QStringLiteral("spacer"), ROLE_BG_MAIN}};
+    const QList<QPair<QString, ThemeRole>> section{
+        {QStringLiteral("section_row"), ThemeRole::BgMain},
+        {QStringLiteral("section_title"), ThemeRole::LabelMain},
+        {QStringLiteral("section_line"), ThemeRole::Line}};
+    QList<QPair<QString, ThemeRole>> expected{
+        {QStringLiteral("fixed_container"), ThemeRole::BgMain},
+        {QStringLiteral("spacer"), ThemeRole::BgMain}};
     expected += section;
-    expected += {{QStringLiteral("asset_frame"), ROLE_BG_MAIN},
-                 {QStringLiteral("lbl_asset_caption"), ROLE_LABEL_SUB}};
+    expected += {{QStringLiteral("asset_frame"), ThemeRole::BgMain},
+                 {QStringLiteral("lbl_asset_caption"), ThemeRole::LabelSub}};
     expected += input(inputs[0]);
-    expected += {{QStringLiteral("spacer"), ROLE_BG_MAIN},
-                 {QStringLiteral("canvas_container"), ROLE_BG_MAIN},
-                 {QStringLiteral("canvas"), ROLE_BG_MAIN},
-                 {QStringLiteral("scrollable_container"), ROLE_BG_MAIN},
-                 {QStringLiteral("spacer"), ROLE_BG_MAIN}};
+    expected += {{QStringLiteral("spacer"), ThemeRole::BgMain},
+                 {QStringLiteral("canvas_container"), ThemeRole::BgMain},
+                 {QStringLiteral("canvas"), ThemeRole::BgMain},
+                 {QStringLiteral("scrollable_container"), ThemeRole::BgMain},
+                 {QStringLiteral("spacer"), ThemeRole::BgMain}};
     expected += section;
     for (int i = 1; i < 4; ++i)
         expected += input(inputs[i]);
 
-    const ThemeRegistry &registry = f.app->theme_registry;
+    const ThemeRegistry &registry = f.window->theme().registry();
     QCOMPARE(registry.size(), size_t(35));
     for (int i = 0; i < 35; ++i) {
         const ThemeEntry &entry = registry[size_t(i)];
@@ -108,58 +112,66 @@ void TestTheme::registry_order()
              QStringLiteral("Select Asset"));
     QCOMPARE(qobject_cast<QLabel *>(registry[18].widget.data())->text(),
              QStringLiteral("Trade Settings"));
-    QCOMPARE(registry[1].widget->parentWidget(), f.app->fixed_container);
-    QCOMPARE(registry[12].widget->parentWidget(), f.app->fixed_container);
-    QCOMPARE(registry[16].widget->parentWidget(), f.app->scrollable_container);
-    QCOMPARE(registry[34].widget.data(), f.app->entry_asset);
+    QCOMPARE(registry[1].widget->parentWidget(), f.fixed_container);
+    QCOMPARE(registry[12].widget->parentWidget(), f.fixed_container);
+    QCOMPARE(registry[16].widget->parentWidget(), f.scrollable_container);
+    QCOMPARE(registry[34].widget.data(), f.entry_asset);
 }
 
-void TestTheme::registry_skips_unknown_and_repeats()
+// The walk over the registered widgets skips what it cannot colour and goes
+// on to the end.
+void tst_Theme::registry_skips_unknown_and_repeats()
 {
-    AppFixture f;
-    auto *odd = new QLabel(f.root.get());
+    QWidget window;
+    Theme theme;
+    auto *odd = new QLabel(&window);
     set_background(odd, COLOR_GOLD);
-    f.app->register_theme(odd, QStringLiteral("no_such_role"));
-    auto *twice = new QLabel(f.root.get());
-    f.app->register_theme(twice, ROLE_LABEL_SUB);
-    f.app->register_theme(twice, ROLE_LABEL_SUB);
-    auto *gone = new QLabel(f.root.get());
-    f.app->register_theme(gone, ROLE_BG_MAIN);
+    theme.add(odd, static_cast<ThemeRole>(-1));
+    auto *twice = new QLabel(&window);
+    theme.add(twice, ThemeRole::LabelSub);
+    theme.add(twice, ThemeRole::LabelSub);
+    auto *gone = new QLabel(&window);
+    theme.add(gone, ThemeRole::BgMain);
     delete gone;
+    auto *last = new ModernEntry(&window);
+    theme.add(last, ThemeRole::InputEntry);
 
-    f.app->toggle_theme();
+    QVERIFY(!apply_theme_role(odd, static_cast<ThemeRole>(-1), DARK_THEME));
+    QVERIFY(!apply_theme_role(nullptr, ThemeRole::BgMain, DARK_THEME));
+    theme.set_dark(true);
+    QVERIFY(theme.is_dark());
     QCOMPARE(odd->palette().color(QPalette::Window), QColor(COLOR_GOLD));
     QCOMPARE(text_colour(twice), QColor(DARK_TEXT_SUB));
-    // The walk went on past them to the end.
-    QCOMPARE(f.app->entry_asset->palette().color(QPalette::Base), QColor(DARK_INPUT_BG));
+    QCOMPARE(last->palette().color(QPalette::Base), QColor(DARK_INPUT_BG));
+    QCOMPARE(QColor(last->cursor_color()), QColor(COLOR_WHITE));
 }
 
-void TestTheme::button_symbol_and_place()
+void tst_Theme::button_symbol_and_place()
 {
     AppFixture f;
     f.show();
-    QCOMPARE(f.app->btn_theme->text(), QStringLiteral("🌙"));
-    QCOMPARE(f.app->btn_theme->accessibleName(), QStringLiteral("Switch theme"));
+    QCOMPARE(f.btn_theme->text(), QStringLiteral("🌙"));
+    QCOMPARE(f.btn_theme->accessibleName(), QStringLiteral("Switch theme"));
     const auto centred = [&] {
-        const QWidget *band = f.app->btn_theme->parentWidget();
-        const QPoint centre = f.app->btn_theme->geometry().center();
+        const QWidget *band = f.btn_theme->parentWidget();
+        const QPoint centre = f.btn_theme->geometry().center();
         return qAbs(centre.x() - band->width() * 0.92) <= 1 &&
                qAbs(centre.y() - band->height() * 0.5) <= 1;
     };
     QVERIFY(centred());
-    QTest::mouseClick(f.app->btn_theme, Qt::LeftButton);
-    QCOMPARE(f.app->btn_theme->text(), QStringLiteral("☀️"));
-    QVERIFY(f.app->is_dark);
+    QTest::mouseClick(f.btn_theme, Qt::LeftButton);
+    QCOMPARE(f.btn_theme->text(), QStringLiteral("☀️"));
+    QVERIFY(f.window->theme().is_dark());
     QVERIFY(centred());
-    f.root->resize(640, 800);
-    QTRY_COMPARE(f.root->width(), 640);
+    f.window->resize(640, 800);
+    QTRY_COMPARE(f.window->width(), 640);
     QVERIFY(centred());
-    QTest::mouseClick(f.app->btn_theme, Qt::LeftButton);
-    QCOMPARE(f.app->btn_theme->text(), QStringLiteral("🌙"));
-    QVERIFY(!f.app->is_dark);
+    QTest::mouseClick(f.btn_theme, Qt::LeftButton);
+    QCOMPARE(f.btn_theme->text(), QStringLiteral("🌙"));
+    QVERIFY(!f.window->theme().is_dark());
 }
 
-void TestTheme::colours_follow_theme_data()
+void tst_Theme::colours_follow_theme_data()
 {
     QTest::addColumn<int>("presses");
     QTest::addColumn<QRgb>("bg_main");
@@ -178,7 +190,7 @@ void TestTheme::colours_follow_theme_data()
         << COLOR_TEXT_SUB << COLOR_BLACK << COLOR_NAVY;
 }
 
-void TestTheme::colours_follow_theme()
+void tst_Theme::colours_follow_theme()
 {
     QFETCH(int, presses);
     QFETCH(QRgb, bg_main);
@@ -192,46 +204,44 @@ void TestTheme::colours_follow_theme()
     AppFixture f;
     f.show();
     for (int i = 0; i < presses; ++i)
-        QTest::mouseClick(f.app->btn_theme, Qt::LeftButton);
-    const QImage shot = shoot(*f.app);
-    const KestrandApp &app = *f.app;
-    const ThemeRegistry &reg = app.theme_registry;
+        QTest::mouseClick(f.btn_theme, Qt::LeftButton);
+    const QImage shot = shoot(f);
+    const ThemeRegistry &reg = f.window->theme().registry();
 
-    QCOMPARE(pixel_inside(app, shot, reg[1].widget), QColor(bg_main)); // spacer
-    QCOMPARE(pixel(app, shot, app.fixed_container, {2, 2}), QColor(bg_main));
-    QCOMPARE(pixel(app, shot, app.scrollable_container, {2, 2}), QColor(bg_main));
-    QCOMPARE(pixel(app, shot, reg[3].widget, {0, 0}), QColor(bg_main)); // section title
+    QCOMPARE(pixel_inside(f, shot, reg[1].widget), QColor(bg_main)); // spacer
+    QCOMPARE(pixel(f, shot, f.fixed_container, {2, 2}), QColor(bg_main));
+    QCOMPARE(pixel(f, shot, f.scrollable_container, {2, 2}), QColor(bg_main));
+    QCOMPARE(pixel(f, shot, reg[3].widget, {0, 0}), QColor(bg_main)); // section title
     QCOMPARE(text_colour(reg[3].widget), QColor(text_main));
-    QCOMPARE(pixel(app, shot, reg[6].widget, {0, 0}), QColor(bg_main)); // caption
+    QCOMPARE(pixel(f, shot, reg[6].widget, {0, 0}), QColor(bg_main)); // caption
     QCOMPARE(text_colour(reg[6].widget), QColor(text_sub));
-    QCOMPARE(pixel_inside(app, shot, reg[4].widget), QColor(border)); // rule line
-    QCOMPARE(pixel(app, shot, border_of(app.entry_risk), {0, 5}), QColor(border));
-    QCOMPARE(pixel(app, shot, app.entry_risk->parentWidget(), {3, 3}), QColor(input_bg));
-    QCOMPARE(pixel_inside(app, shot, app.entry_risk), QColor(input_bg));
-    QCOMPARE(app.entry_risk->palette().color(QPalette::Text), QColor(text_main));
-    QCOMPARE(QColor(qobject_cast<ModernEntry *>(app.entry_risk)->cursor_color()), QColor(cursor));
+    QCOMPARE(pixel_inside(f, shot, reg[4].widget), QColor(border)); // rule line
+    QCOMPARE(pixel(f, shot, border_of(f.entry_risk), {0, 5}), QColor(border));
+    QCOMPARE(pixel(f, shot, f.entry_risk->parentWidget(), {3, 3}), QColor(input_bg));
+    QCOMPARE(pixel_inside(f, shot, f.entry_risk), QColor(input_bg));
+    QCOMPARE(f.entry_risk->palette().color(QPalette::Text), QColor(text_main));
+    QCOMPARE(QColor(qobject_cast<ModernEntry *>(f.entry_risk)->cursor_color()), QColor(cursor));
 
     // The drop-down: field, border and arrow.
-    const QWidget *combo = app.asset_combo;
-    QCOMPARE(pixel(app, shot, combo, {combo->width() / 3, combo->height() / 2}), QColor(input_bg));
-    QCOMPARE(pixel(app, shot, combo, {combo->width() / 2, 0}), QColor(border));
+    const QWidget *combo = f.asset_combo;
+    QCOMPARE(pixel(f, shot, combo, {combo->width() / 3, combo->height() / 2}), QColor(input_bg));
+    QCOMPARE(pixel(f, shot, combo, {combo->width() / 2, 0}), QColor(border));
     const QPoint arrow_centre(combo->width() - 11, combo->height() / 2);
-    QCOMPARE(pixel(app, shot, combo, arrow_centre), QColor(arrow));
-    QCOMPARE(app.asset_combo->palette().color(QPalette::ButtonText), QColor(text_main));
+    QCOMPARE(pixel(f, shot, combo, arrow_centre), QColor(arrow));
+    QCOMPARE(f.asset_combo->palette().color(QPalette::ButtonText), QColor(text_main));
 }
 
-void TestTheme::fixed_parts_never_change()
+void tst_Theme::fixed_parts_never_change()
 {
     AppFixture f;
     f.show();
-    const KestrandApp &app = *f.app;
     const auto sample = [&] {
-        const QImage shot = shoot(app);
+        const QImage shot = shoot(f);
         return QList<QColor>{
-            pixel(app, shot, app.header_frame, {5, 5}), pixel(app, shot, app.price_frame, {3, 3}),
-            pixel(app, shot, app.result_frame, {3, 3}), pixel(app, shot, app.lbl_lots, {1, 1}),
-            pixel(app, shot, app.btn_calc, {3, 3}),     pixel(app, shot, app.btn_refresh, {2, 2}),
-            pixel(app, shot, app.btn_theme, {1, 1})};
+            pixel(f, shot, f.header_frame, {5, 5}), pixel(f, shot, f.price_frame, {3, 3}),
+            pixel(f, shot, f.result_frame, {3, 3}), pixel(f, shot, f.lbl_lots, {1, 1}),
+            pixel(f, shot, f.btn_calc, {3, 3}),     pixel(f, shot, f.btn_refresh, {2, 2}),
+            pixel(f, shot, f.btn_theme, {1, 1})};
     };
     const QList<QColor> light = sample();
     QCOMPARE(light[0], QColor(COLOR_NAVY));
@@ -241,29 +251,29 @@ void TestTheme::fixed_parts_never_change()
     QCOMPARE(light[5], QColor(0x3E, 0x4C, 0x7A));
     QCOMPARE(light[6], QColor(COLOR_NAVY));
     for (int press = 0; press < 3; ++press) {
-        f.app->toggle_theme();
+        f.toggle_theme();
         QCOMPARE(sample(), light);
     }
-    QCOMPARE(text_colour(f.app->lbl_price), QColor(COLOR_GOLD));
-    QCOMPARE(text_colour(f.app->lbl_lots), QColor(COLOR_WHITE));
+    QCOMPARE(text_colour(f.lbl_price), QColor(COLOR_GOLD));
+    QCOMPARE(text_colour(f.lbl_lots), QColor(COLOR_WHITE));
 }
 
-void TestTheme::section_title_after_round_trip()
+void tst_Theme::section_title_after_round_trip()
 {
     AppFixture f;
-    QWidget *title = f.app->theme_registry[3].widget;
+    QWidget *title = f.window->theme().registry()[3].widget;
     QCOMPARE(text_colour(title), QColor(COLOR_NAVY));
-    f.app->toggle_theme();
+    f.toggle_theme();
     QCOMPARE(text_colour(title), QColor(DARK_TEXT_MAIN));
-    f.app->toggle_theme();
+    f.toggle_theme();
     QCOMPARE(text_colour(title), QColor(COLOR_TEXT_MAIN));
 }
 
-void TestTheme::drop_down_list_follows_theme()
+void tst_Theme::drop_down_list_follows_theme()
 {
     AppFixture f;
     f.show();
-    ThemedCombo *combo = f.app->asset_combo;
+    ThemedCombo *combo = f.asset_combo;
     const auto list_colours = [&] {
         const QPalette palette = combo->view()->palette();
         return QPair<QColor, QColor>(palette.color(QPalette::Base), palette.color(QPalette::Text));
@@ -277,7 +287,7 @@ void TestTheme::drop_down_list_follows_theme()
              QColor(Qt::white));
     combo->hidePopup();
 
-    f.app->toggle_theme();
+    f.toggle_theme();
     combo->showPopup();
     QTRY_VERIFY(combo->view()->isVisible());
     QCOMPARE(list_colours(), qMakePair(QColor(DARK_INPUT_BG), QColor(DARK_TEXT_MAIN)));
@@ -289,32 +299,32 @@ void TestTheme::drop_down_list_follows_theme()
     // Focus does not bring back the style's own colours.
     combo->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(combo->hasFocus());
-    const QImage shot = shoot(*f.app);
-    QCOMPARE(pixel(*f.app, shot, combo, {combo->width() / 3, combo->height() / 2}),
+    const QImage shot = shoot(f);
+    QCOMPARE(pixel(f, shot, combo, {combo->width() / 3, combo->height() / 2}),
              QColor(DARK_INPUT_BG));
-    QCOMPARE(pixel(*f.app, shot, combo, {combo->width() / 2, 0}), QColor(DARK_BORDER));
+    QCOMPARE(pixel(f, shot, combo, {combo->width() / 2, 0}), QColor(DARK_BORDER));
 }
 
-void TestTheme::focused_input_while_switching()
+void tst_Theme::focused_input_while_switching()
 {
     AppFixture f;
     f.show();
-    f.app->entry_sl->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(f.app->entry_sl->hasFocus());
-    QCOMPARE(border_of(f.app->entry_sl)->palette().color(QPalette::Window), QColor(COLOR_GOLD));
+    f.entry_sl->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.entry_sl->hasFocus());
+    QCOMPARE(border_of(f.entry_sl)->palette().color(QPalette::Window), QColor(COLOR_GOLD));
 
     // The switch recolours the focused input's border as well; it turns gold
     // again only on its next focus gain.
-    f.app->toggle_theme();
-    QCOMPARE(border_of(f.app->entry_sl)->palette().color(QPalette::Window), QColor(DARK_BORDER));
-    f.app->entry_asset->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(f.app->entry_asset->hasFocus());
-    QCOMPARE(border_of(f.app->entry_sl)->palette().color(QPalette::Window), QColor(DARK_BORDER));
-    f.app->entry_sl->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(f.app->entry_sl->hasFocus());
-    QCOMPARE(border_of(f.app->entry_sl)->palette().color(QPalette::Window), QColor(COLOR_GOLD));
-    QCOMPARE(border_of(f.app->entry_asset)->palette().color(QPalette::Window), QColor(DARK_BORDER));
+    f.toggle_theme();
+    QCOMPARE(border_of(f.entry_sl)->palette().color(QPalette::Window), QColor(DARK_BORDER));
+    f.entry_asset->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.entry_asset->hasFocus());
+    QCOMPARE(border_of(f.entry_sl)->palette().color(QPalette::Window), QColor(DARK_BORDER));
+    f.entry_sl->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.entry_sl->hasFocus());
+    QCOMPARE(border_of(f.entry_sl)->palette().color(QPalette::Window), QColor(COLOR_GOLD));
+    QCOMPARE(border_of(f.entry_asset)->palette().color(QPalette::Window), QColor(DARK_BORDER));
 }
 
-QTEST_MAIN(TestTheme)
+QTEST_MAIN(tst_Theme)
 #include "tst_theme.moc"

@@ -4,14 +4,15 @@
 // releases in between. Nothing may pile up, and the price row must show the
 // newest answer.
 
-#include "app/kestrand_app.h"
-#include "calc/position_size.h"
-#include "calc/results_panel.h"
-#include "market/quote_client.h"
+#include "kestrand_app.h"
 #include "mini_http_server.h"
+#include "position_size.h"
+#include "price_feed.h"
 #include "process_probe.h"
+#include "quote_client.h"
 #include "recorded_answers.h"
-#include "ui/themed_combo.h"
+#include "results_panel.h"
+#include "themed_combo.h"
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
@@ -65,9 +66,9 @@ class Rotation
 {
 public:
     Rotation()
-        : recorded_(fixture("EURUSD=X.json"))
+        : m_recorded(fixture("EURUSD=X.json"))
     {
-        Q_ASSERT(recorded_.contains("\"regularMarketPrice\": 1.0436,"));
+        Q_ASSERT(m_recorded.contains("\"regularMarketPrice\": 1.0436,"));
     }
 
     Step operator()(int n)
@@ -82,7 +83,7 @@ public:
         switch (slot) {
         case 0:
         case 2: {
-            QByteArray body = recorded_;
+            QByteArray body = m_recorded;
             body.replace("\"regularMarketPrice\": 1.0436,",
                          "\"regularMarketPrice\": " + QByteArray::number(1000 + n * 0.01, 'f', 2) +
                              ',');
@@ -95,7 +96,7 @@ public:
         case 5:
             return {action, http("200 OK", "Edge: Too Many Requests", "text/plain")};
         case 7:
-            return {action, http("200 OK", recorded_)};
+            return {action, http("200 OK", m_recorded)};
         default:
             return {action, {}};
         }
@@ -104,7 +105,7 @@ public:
     QMap<Action, int> count;
 
 private:
-    QByteArray recorded_;
+    QByteArray m_recorded;
 };
 
 // How many objects of each class hang below these roots, and how many timers
@@ -144,9 +145,15 @@ QByteArray describe(const Census &census)
 class Typist
 {
 public:
-    explicit Typist(KestrandApp &app)
-        : app_(app)
-        , entries_{app.entry_balance, app.entry_risk, app.entry_sl, app.entry_asset}
+    explicit Typist(const QWidget &window)
+        : m_balance(find<QLineEdit>(window, "entry_balance"))
+        , m_risk(find<QLineEdit>(window, "entry_risk"))
+        , m_sl(find<QLineEdit>(window, "entry_sl"))
+        , m_asset(find<QLineEdit>(window, "entry_asset"))
+        , m_lots(find<QLabel>(window, "lbl_lots"))
+        , m_risk_amt(find<QLabel>(window, "lbl_risk_amt"))
+        , m_fails(find<QLabel>(window, "lbl_fails"))
+        , m_panel(find<ResultsPanel>(window, "result_frame"))
     {}
 
     void release_next_key()
@@ -158,18 +165,18 @@ public:
             {"10", "7", "1"},
         }};
         const int field = releases % 4;
-        QLineEdit *entry = entries_[field];
+        QLineEdit *entry = std::array{m_balance, m_risk, m_sl, m_asset}[field];
         entry->setText(QString::fromLatin1(TEXTS[field][(releases / 4) % 3]));
         QTest::keyRelease(entry, Qt::Key_0);
         ++releases;
 
-        const auto expected = calc::calculate(
-            app_.entry_balance->text().toStdString(), app_.entry_risk->text().toStdString(),
-            app_.entry_sl->text().toStdString(), app_.entry_asset->text().toStdString());
-        if (!expected || app_.lbl_lots->text() != QString::fromStdString(expected->lots) ||
-            app_.lbl_risk_amt->text() != QString::fromStdString(expected->risk_amount) ||
-            app_.lbl_fails->text() != QString::fromStdString(expected->trades_left) ||
-            app_.result_frame->is_danger() != expected->danger)
+        const auto expected =
+            calc::calculate(m_balance->text().toStdString(), m_risk->text().toStdString(),
+                            m_sl->text().toStdString(), m_asset->text().toStdString());
+        if (!expected || m_lots->text() != QString::fromStdString(expected->lots) ||
+            m_risk_amt->text() != QString::fromStdString(expected->risk_amount) ||
+            m_fails->text() != QString::fromStdString(expected->trades_left) ||
+            m_panel->is_danger() != expected->danger)
             ++mismatches;
     }
 
@@ -177,8 +184,22 @@ public:
     int mismatches = 0;
 
 private:
-    KestrandApp &app_;
-    std::array<QLineEdit *, 4> entries_;
+    template<typename T> static T *find(const QWidget &window, const char *name)
+    {
+        T *found = window.findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no widget named %s", name);
+        return found;
+    }
+
+    QLineEdit *m_balance;
+    QLineEdit *m_risk;
+    QLineEdit *m_sl;
+    QLineEdit *m_asset;
+    QLabel *m_lots;
+    QLabel *m_risk_amt;
+    QLabel *m_fails;
+    ResultsPanel *m_panel;
 };
 
 struct Answers
@@ -192,7 +213,7 @@ struct Answers
 
 } // namespace
 
-class TestTradingDay : public QObject
+class tst_TradingDay : public QObject
 {
     Q_OBJECT
 
@@ -200,7 +221,7 @@ private slots:
     void a_day_of_refreshes_and_typing();
 };
 
-void TestTradingDay::a_day_of_refreshes_and_typing()
+void tst_TradingDay::a_day_of_refreshes_and_typing()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     QLocale::setDefault(QLocale::c());
@@ -228,23 +249,26 @@ void TestTradingDay::a_day_of_refreshes_and_typing()
                 }
             });
 
-    auto root = std::make_unique<QWidget>();
-    auto *app = new KestrandApp(root.get(), &client, true);
-    Typist typist(*app);
+    PriceFeed feed(&client, true);
+    auto window = std::make_unique<KestrandApp>(feed);
+    Typist typist(*window);
+    QTimer *cycle = feed.findChild<QTimer *>(QStringLiteral("price_timer"));
+    auto *combo = window->findChild<QComboBox *>(QStringLiteral("asset_combo"));
+    auto *price = window->findChild<QLabel *>(QStringLiteral("lbl_price"));
 
     // Choosing the asset asks for its price at once; the first answer is a
     // valid one. After it the client and its network manager have made all
     // they keep.
-    app->set_price_interval(PRICE_INTERVAL_MS);
-    app->price_timer.stop();
-    const int eurusd = app->asset_combo->findText(QStringLiteral("EURUSD"));
-    app->asset_combo->setCurrentIndex(eurusd);
-    emit app->asset_combo->activated(eurusd);
+    feed.set_interval(std::chrono::milliseconds(PRICE_INTERVAL_MS));
+    cycle->stop();
+    const int eurusd = combo->findText(QStringLiteral("EURUSD"));
+    combo->setCurrentIndex(eurusd);
+    emit combo->activated(eurusd);
     QTRY_COMPARE(answers.received, 1);
-    QCOMPARE(app->lbl_price->text(), QStringLiteral("Live: 1,000.00"));
+    QCOMPARE(price->text(), QStringLiteral("Live: 1,000.00"));
     client.set_timeout(DEADLINE);
     QTRY_VERIFY(client.findChildren<QNetworkReply *>().isEmpty());
-    const Census census_before = take_census({root.get(), &client});
+    const Census census_before = take_census({window.get(), &client, &feed});
     const qint64 resident_start = resident_kib();
     const OpenFiles files_start = open_files();
 
@@ -253,14 +277,14 @@ void TestTradingDay::a_day_of_refreshes_and_typing()
     // once the day is over.
     int cycles = 0;
     qint64 resident_warm = 0;
-    connect(&app->price_timer, &QTimer::timeout, this, [&] {
+    connect(cycle, &QTimer::timeout, this, [&] {
         ++cycles;
         while (qint64(typist.releases) < qint64(cycles) * KEY_RELEASES / DAY_CYCLES)
             typist.release_next_key();
         if (cycles == DAY_CYCLES / 20)
             resident_warm = resident_kib();
         if (cycles == DAY_CYCLES) {
-            app->price_timer.stop();
+            cycle->stop();
             day.quit();
         }
     });
@@ -268,7 +292,7 @@ void TestTradingDay::a_day_of_refreshes_and_typing()
     QTimer::singleShot(30min, &day, &QEventLoop::quit);
     QElapsedTimer clock;
     clock.start();
-    app->price_timer.start();
+    cycle->start();
     day.exec();
     const qint64 day_ms = clock.elapsed();
     QCOMPARE(cycles, DAY_CYCLES);
@@ -287,10 +311,10 @@ void TestTradingDay::a_day_of_refreshes_and_typing()
     client.findChild<QNetworkAccessManager *>()->clearConnectionCache();
     QTRY_COMPARE(open_files().sockets, files_before.sockets);
     QTRY_COMPARE(server.open_connections(), 0);
-    const Census census_after = take_census({root.get(), &client});
+    const Census census_after = take_census({window.get(), &client, &feed});
     QVERIFY2(census_after == census_before,
              describe(census_before) + "\nbecame\n" + describe(census_after));
-    QVERIFY(!app->price_timer.isActive());
+    QVERIFY(!cycle->isActive());
 
     QCOMPARE(typist.releases, KEY_RELEASES);
     QCOMPARE(typist.mismatches, 0);
@@ -302,7 +326,7 @@ void TestTradingDay::a_day_of_refreshes_and_typing()
         answers.newest_ok ? QStringLiteral("Live: ") +
                                 QString::fromStdString(calc::format_grouped2(answers.newest_price))
                           : QStringLiteral("Price Error");
-    QCOMPARE(app->lbl_price->text(), newest);
+    QCOMPARE(price->text(), newest);
 
     const qint64 resident_end = resident_kib();
     qInfo("%d refresh cycles and %d key releases in %.1f s; %d answers with a price, %d without; "
@@ -322,5 +346,5 @@ void TestTradingDay::a_day_of_refreshes_and_typing()
 #endif
 }
 
-QTEST_MAIN(TestTradingDay)
+QTEST_MAIN(tst_TradingDay)
 #include "tst_trading_day.moc"

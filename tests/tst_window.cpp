@@ -1,10 +1,11 @@
 // The calculator window: what it shows at start, recalculation on key release,
-// the danger state, focus borders, keyboard order and bad input.
+// the danger state, focus borders, keyboard order and bad input; the asset
+// picker and the price row, which show what the price feed says.
 
 #include "app_fixture.h"
-#include "calc/results_panel.h"
-#include "ui/first_frame.h"
-#include "ui/palette.h"
+#include "first_frame.h"
+#include "palette.h"
+#include "results_panel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,10 +31,15 @@ struct Panel
     bool danger;
 };
 
-Panel panel(const KestrandApp &app)
+Panel panel(const AppFixture &f)
 {
-    return {app.lbl_lots->text(), app.lbl_risk_amt->text(), app.lbl_fails->text(),
-            app.result_frame->is_danger()};
+    return {f.lbl_lots->text(), f.lbl_risk_amt->text(), f.lbl_fails->text(),
+            f.result_frame->is_danger()};
+}
+
+QColor price_colour(const AppFixture &f)
+{
+    return f.lbl_price->palette().color(QPalette::WindowText);
 }
 
 // Like a trader's key: the text changes first, the release recalculates.
@@ -45,7 +51,7 @@ void type_into(QLineEdit *entry, const QString &text)
 
 } // namespace
 
-class TestWindow : public QObject
+class tst_Window : public QObject
 {
     Q_OBJECT
 
@@ -65,25 +71,36 @@ private slots:
     void tab_moves_down_the_inputs();
     void hostile_input_leaves_panel();
     void work_after_first_frame();
+
+    void drop_down_and_price_row();
+    void choosing_fills_asset_value_data();
+    void choosing_fills_asset_value();
+    void choosing_again_replaces_typed_value();
+    void heading_asks_for_an_asset();
+    void price_row_shows_answers_data();
+    void price_row_shows_answers();
+    void refresh_button();
+    void unavailable_live_data();
+    void building_leaves_live_data_unsettled();
 };
 
-void TestWindow::startup()
+void tst_Window::startup()
 {
     AppFixture f;
-    QCOMPARE(f.root->windowTitle(), QStringLiteral("The Morrowvale | Kestrand Tool"));
-    QCOMPARE(f.root->size(), QSize(420, 800));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("The Morrowvale | Kestrand Tool"));
+    QCOMPARE(f.window->size(), QSize(420, 800));
 
-    const Panel start = panel(*f.app);
+    const Panel start = panel(f);
     QCOMPARE(start.lots, QStringLiteral("5.00"));
     QCOMPARE(start.risk, QStringLiteral("$500.00"));
     QCOMPARE(start.fails, QStringLiteral("10"));
     QVERIFY(!start.danger);
-    QVERIFY(f.app->lbl_warning->isHidden());
+    QVERIFY(f.lbl_warning->isHidden());
 
-    QCOMPARE(f.app->entry_balance->text(), QStringLiteral("100000"));
-    QCOMPARE(f.app->entry_risk->text(), QStringLiteral("0.5"));
-    QCOMPARE(f.app->entry_sl->text(), QStringLiteral("10"));
-    QCOMPARE(f.app->entry_asset->text(), QStringLiteral("10"));
+    QCOMPARE(f.entry_balance->text(), QStringLiteral("100000"));
+    QCOMPARE(f.entry_risk->text(), QStringLiteral("0.5"));
+    QCOMPARE(f.entry_sl->text(), QStringLiteral("10"));
+    QCOMPARE(f.entry_asset->text(), QStringLiteral("10"));
 
     // Every widget member can be found by its own name.
     for (const char *name : {"entry_balance",
@@ -109,31 +126,31 @@ void TestWindow::startup()
         QVERIFY2(f.find<QWidget>(QString::fromLatin1(name)), name);
 
     // The fixed area holds the balance; the three trade settings scroll.
-    QVERIFY(f.app->fixed_container->isAncestorOf(f.app->entry_balance));
-    for (QLineEdit *entry : {f.app->entry_risk, f.app->entry_sl, f.app->entry_asset})
-        QVERIFY(f.app->scrollable_container->isAncestorOf(entry));
-    QCOMPARE(f.app->btn_calc->text(), QStringLiteral("CALCULATE / RESET"));
-    QCOMPARE(f.app->lbl_warning->text(), QStringLiteral("⚠️ CRITICAL RISK DETECTED"));
+    QVERIFY(f.fixed_container->isAncestorOf(f.entry_balance));
+    for (QLineEdit *entry : {f.entry_risk, f.entry_sl, f.entry_asset})
+        QVERIFY(f.scrollable_container->isAncestorOf(entry));
+    QCOMPARE(f.btn_calc->text(), QStringLiteral("CALCULATE / RESET"));
+    QCOMPARE(f.lbl_warning->text(), QStringLiteral("⚠️ CRITICAL RISK DETECTED"));
 }
 
-void TestWindow::accessible_texts()
+void tst_Window::accessible_texts()
 {
     AppFixture f;
-    QCOMPARE(f.app->entry_balance->accessibleName(), QStringLiteral("Account Balance ($)"));
-    QCOMPARE(f.app->entry_risk->accessibleName(), QStringLiteral("Risk Per Trade (%)"));
-    QCOMPARE(f.app->entry_sl->accessibleName(), QStringLiteral("Stop Loss (Pips/Points)"));
-    QCOMPARE(f.app->entry_asset->accessibleName(), QStringLiteral("Asset Value ($/pip)"));
+    QCOMPARE(f.entry_balance->accessibleName(), QStringLiteral("Account Balance ($)"));
+    QCOMPARE(f.entry_risk->accessibleName(), QStringLiteral("Risk Per Trade (%)"));
+    QCOMPARE(f.entry_sl->accessibleName(), QStringLiteral("Stop Loss (Pips/Points)"));
+    QCOMPARE(f.entry_asset->accessibleName(), QStringLiteral("Asset Value ($/pip)"));
 
-    type_into(f.app->entry_risk, QStringLiteral("2"));
-    QCOMPARE(f.app->lbl_lots->accessibleName(), QStringLiteral("20.00"));
-    QCOMPARE(f.app->lbl_lots->accessibleDescription(), QStringLiteral("LOT SIZE"));
-    QCOMPARE(f.app->lbl_risk_amt->accessibleName(), QStringLiteral("$2,000.00"));
-    QCOMPARE(f.app->lbl_risk_amt->accessibleDescription(), QStringLiteral("RISK AMOUNT"));
-    QCOMPARE(f.app->lbl_fails->accessibleName(), QStringLiteral("2"));
-    QCOMPARE(f.app->lbl_fails->accessibleDescription(), QStringLiteral("TRADES LEFT"));
+    type_into(f.entry_risk, QStringLiteral("2"));
+    QCOMPARE(f.lbl_lots->accessibleName(), QStringLiteral("20.00"));
+    QCOMPARE(f.lbl_lots->accessibleDescription(), QStringLiteral("LOT SIZE"));
+    QCOMPARE(f.lbl_risk_amt->accessibleName(), QStringLiteral("$2,000.00"));
+    QCOMPARE(f.lbl_risk_amt->accessibleDescription(), QStringLiteral("RISK AMOUNT"));
+    QCOMPARE(f.lbl_fails->accessibleName(), QStringLiteral("2"));
+    QCOMPARE(f.lbl_fails->accessibleDescription(), QStringLiteral("TRADES LEFT"));
 }
 
-void TestWindow::key_release_recalculates_data()
+void tst_Window::key_release_recalculates_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
@@ -168,7 +185,7 @@ void TestWindow::key_release_recalculates_data()
                                               << "10";
 }
 
-void TestWindow::key_release_recalculates()
+void tst_Window::key_release_recalculates()
 {
     QFETCH(QString, field);
     QFETCH(QString, text);
@@ -177,119 +194,122 @@ void TestWindow::key_release_recalculates()
     QFETCH(QString, fails);
     AppFixture f;
     type_into(f.find<QLineEdit>(field), text);
-    QCOMPARE(f.app->lbl_lots->text(), lots);
-    QCOMPARE(f.app->lbl_risk_amt->text(), risk);
-    QCOMPARE(f.app->lbl_fails->text(), fails);
+    QCOMPARE(f.lbl_lots->text(), lots);
+    QCOMPARE(f.lbl_risk_amt->text(), risk);
+    QCOMPARE(f.lbl_fails->text(), fails);
 }
 
-void TestWindow::recalculates_only_on_release_or_button()
+void tst_Window::recalculates_only_on_release_or_button()
 {
     AppFixture f;
-    f.app->entry_risk->setText(QStringLiteral("2"));
-    QCOMPARE(f.app->lbl_fails->text(), QStringLiteral("10"));
+    f.entry_risk->setText(QStringLiteral("2"));
+    QCOMPARE(f.lbl_fails->text(), QStringLiteral("10"));
 
     // Any key release counts, also one that changes nothing.
-    QTest::keyRelease(f.app->entry_sl, Qt::Key_Shift);
-    QCOMPARE(f.app->lbl_fails->text(), QStringLiteral("2"));
+    QTest::keyRelease(f.entry_sl, Qt::Key_Shift);
+    QCOMPARE(f.lbl_fails->text(), QStringLiteral("2"));
 
-    f.app->entry_risk->setText(QStringLiteral("1"));
-    QTest::mouseClick(f.app->btn_calc, Qt::LeftButton);
-    QCOMPARE(f.app->lbl_fails->text(), QStringLiteral("5"));
+    f.entry_risk->setText(QStringLiteral("1"));
+    QTest::mouseClick(f.btn_calc, Qt::LeftButton);
+    QCOMPARE(f.lbl_fails->text(), QStringLiteral("5"));
 }
 
-void TestWindow::danger_state_colours_and_banner()
+void tst_Window::danger_state_colours_and_banner()
 {
     AppFixture f;
     f.show();
     const QColor navy(COLOR_NAVY);
     const QColor danger(COLOR_DANGER);
-    const QList<QWidget *> painted{f.app->result_frame, f.app->lbl_lots, f.app->lbl_risk_amt,
-                                   f.app->lbl_fails};
+    const QList<QWidget *> painted{f.result_frame, f.lbl_lots, f.lbl_risk_amt, f.lbl_fails};
 
-    type_into(f.app->entry_risk, QStringLiteral("2"));
-    QCOMPARE(f.app->lbl_lots->text(), QStringLiteral("20.00"));
-    QCOMPARE(f.app->lbl_fails->text(), QStringLiteral("2"));
+    type_into(f.entry_risk, QStringLiteral("2"));
+    QCOMPARE(f.lbl_lots->text(), QStringLiteral("20.00"));
+    QCOMPARE(f.lbl_fails->text(), QStringLiteral("2"));
     for (QWidget *widget : painted)
         QCOMPARE(background(widget), danger);
-    QVERIFY(f.app->lbl_warning->isVisible());
+    QVERIFY(f.lbl_warning->isVisible());
     // The captions stay navy patches on the red panel.
-    const auto captions = f.app->result_frame->findChildren<QLabel *>(QString());
+    const auto captions = f.result_frame->findChildren<QLabel *>(QString());
     int navy_captions = 0;
     for (const QLabel *label : captions)
         navy_captions += background(label) == navy;
     QCOMPARE(navy_captions, 3);
 
     // A stopped calculation keeps the danger state as it is.
-    type_into(f.app->entry_risk, QStringLiteral("abc"));
-    QVERIFY(f.app->lbl_warning->isVisible());
+    type_into(f.entry_risk, QStringLiteral("abc"));
+    QVERIFY(f.lbl_warning->isVisible());
 
-    type_into(f.app->entry_risk, QStringLiteral("1.66"));
-    QCOMPARE(f.app->lbl_fails->text(), QStringLiteral("3"));
+    type_into(f.entry_risk, QStringLiteral("1.66"));
+    QCOMPARE(f.lbl_fails->text(), QStringLiteral("3"));
     for (QWidget *widget : painted)
         QCOMPARE(background(widget), navy);
-    QVERIFY(!f.app->lbl_warning->isVisible());
+    QVERIFY(!f.lbl_warning->isVisible());
 
     // The banner shows in the pixels too, across the panel.
-    type_into(f.app->entry_risk, QStringLiteral("1.67"));
-    QVERIFY(f.app->lbl_warning->isVisible());
-    const QImage image = f.app->result_frame->grab().toImage();
+    type_into(f.entry_risk, QStringLiteral("1.67"));
+    QVERIFY(f.lbl_warning->isVisible());
+    const QImage image = f.result_frame->grab().toImage();
     QCOMPARE(image.pixelColor(3, 3), danger);
-    QCOMPARE(f.app->lbl_warning->width(), f.app->result_frame->width() - 40);
+    QCOMPARE(f.lbl_warning->width(), f.result_frame->width() - 40);
 }
 
-void TestWindow::typing_one_then_two()
+void tst_Window::typing_one_then_two()
 {
     AppFixture f;
     f.show();
-    f.app->entry_risk->setFocus();
-    f.app->entry_risk->clear();
-    QTest::keyClick(f.app->entry_risk, Qt::Key_1);
-    QCOMPARE(f.app->lbl_fails->text(), QStringLiteral("5"));
-    QVERIFY(!f.app->result_frame->is_danger());
-    QTest::keyClick(f.app->entry_risk, Qt::Key_2);
-    QCOMPARE(f.app->entry_risk->text(), QStringLiteral("12"));
-    QCOMPARE(f.app->lbl_fails->text(), QStringLiteral("0"));
-    QVERIFY(f.app->result_frame->is_danger());
+    f.entry_risk->setFocus();
+    f.entry_risk->clear();
+    QTest::keyClick(f.entry_risk, Qt::Key_1);
+    QCOMPARE(f.lbl_fails->text(), QStringLiteral("5"));
+    QVERIFY(!f.result_frame->is_danger());
+    QTest::keyClick(f.entry_risk, Qt::Key_2);
+    QCOMPARE(f.entry_risk->text(), QStringLiteral("12"));
+    QCOMPARE(f.lbl_fails->text(), QStringLiteral("0"));
+    QVERIFY(f.result_frame->is_danger());
 }
 
-void TestWindow::focus_recolours_border()
+void tst_Window::focus_recolours_border()
 {
     AppFixture f;
     f.show();
     const auto border = [&](QLineEdit *entry) {
         return background(entry->parentWidget()->parentWidget());
     };
-    QCOMPARE(border(f.app->entry_balance), QColor(COLOR_BORDER_DEFAULT));
+    QCOMPARE(border(f.entry_balance), QColor(COLOR_BORDER_DEFAULT));
 
-    f.app->entry_balance->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(f.app->entry_balance->hasFocus());
-    QCOMPARE(border(f.app->entry_balance), QColor(COLOR_GOLD));
+    f.entry_balance->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.entry_balance->hasFocus());
+    QCOMPARE(border(f.entry_balance), QColor(COLOR_GOLD));
 
-    f.app->entry_sl->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(f.app->entry_sl->hasFocus());
-    QCOMPARE(border(f.app->entry_balance), QColor(COLOR_BORDER_DEFAULT));
-    QCOMPARE(border(f.app->entry_sl), QColor(COLOR_GOLD));
+    f.entry_sl->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.entry_sl->hasFocus());
+    QCOMPARE(border(f.entry_balance), QColor(COLOR_BORDER_DEFAULT));
+    QCOMPARE(border(f.entry_sl), QColor(COLOR_GOLD));
 
-    // In the dark theme the border a field leaves behind is the dark one.
-    f.app->is_dark = true;
-    f.app->entry_risk->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(f.app->entry_risk->hasFocus());
-    QCOMPARE(border(f.app->entry_sl), QColor(DARK_BORDER));
+    // In the dark theme the border a field leaves behind is the dark one,
+    // and the focused one is gold again.
+    f.toggle_theme();
+    f.entry_balance->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.entry_balance->hasFocus());
+    QCOMPARE(border(f.entry_balance), QColor(COLOR_GOLD));
+    f.entry_risk->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.entry_risk->hasFocus());
+    QCOMPARE(border(f.entry_balance), QColor(DARK_BORDER));
 }
 
-void TestWindow::tab_moves_down_the_inputs()
+void tst_Window::tab_moves_down_the_inputs()
 {
     AppFixture f;
     f.show();
-    f.app->entry_balance->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(f.app->entry_balance->hasFocus());
-    for (QLineEdit *next : {f.app->entry_risk, f.app->entry_sl, f.app->entry_asset}) {
+    f.entry_balance->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.entry_balance->hasFocus());
+    for (QLineEdit *next : {f.entry_risk, f.entry_sl, f.entry_asset}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
 }
 
-void TestWindow::hostile_input_leaves_panel()
+void tst_Window::hostile_input_leaves_panel()
 {
     AppFixture f;
     const QString huge(1 << 20, QLatin1Char('9'));
@@ -297,22 +317,22 @@ void TestWindow::hostile_input_leaves_panel()
         QStringLiteral("1") + QString(1 << 20, QLatin1Char('0')) + QStringLiteral("x");
     for (const QString &text : {pasted, QString(QChar(0)), QStringLiteral("\u202E5"),
                                 QStringLiteral("١٢٣"), QStringLiteral("5%"), QString()}) {
-        type_into(f.app->entry_balance, text);
-        QCOMPARE(f.app->lbl_lots->text(), QStringLiteral("5.00"));
-        QCOMPARE(f.app->lbl_fails->text(), QStringLiteral("10"));
+        type_into(f.entry_balance, text);
+        QCOMPARE(f.lbl_lots->text(), QStringLiteral("5.00"));
+        QCOMPARE(f.lbl_fails->text(), QStringLiteral("10"));
     }
     // A long but valid number is read in full: 1e1048576 is infinite, and an
     // infinite balance gives no finite trades-left count.
-    type_into(f.app->entry_balance, huge);
-    QCOMPARE(f.app->lbl_lots->text(), QStringLiteral("5.00"));
+    type_into(f.entry_balance, huge);
+    QCOMPARE(f.lbl_lots->text(), QStringLiteral("5.00"));
     // A long valid stop-loss is read too.
-    type_into(f.app->entry_balance, QStringLiteral("100000"));
-    type_into(f.app->entry_sl, QStringLiteral("1") + QString(300, QLatin1Char('0')));
-    QCOMPARE(f.app->lbl_lots->text(), QStringLiteral("0.00"));
-    QCOMPARE(f.app->lbl_fails->text(), QStringLiteral("10"));
+    type_into(f.entry_balance, QStringLiteral("100000"));
+    type_into(f.entry_sl, QStringLiteral("1") + QString(300, QLatin1Char('0')));
+    QCOMPARE(f.lbl_lots->text(), QStringLiteral("0.00"));
+    QCOMPARE(f.lbl_fails->text(), QStringLiteral("10"));
 }
 
-void TestWindow::fonts_data()
+void tst_Window::fonts_data()
 {
     QTest::addColumn<QString>("widget");
     QTest::addColumn<int>("point_size");
@@ -331,7 +351,7 @@ void TestWindow::fonts_data()
     QTest::newRow("calculate") << "btn_calc" << 11 << true << false;
 }
 
-void TestWindow::fonts()
+void tst_Window::fonts()
 {
     QFETCH(QString, widget);
     QFETCH(int, point_size);
@@ -358,7 +378,7 @@ void TestWindow::fonts()
 
 // Start-up work queued for after the first frame runs once the window has
 // painted, once only, and never for a window gone before it was shown.
-void TestWindow::work_after_first_frame()
+void tst_Window::work_after_first_frame()
 {
     struct Painted : QWidget
     {
@@ -399,5 +419,178 @@ void TestWindow::work_after_first_frame()
     QVERIFY(!ran_for_gone);
 }
 
-QTEST_MAIN(TestWindow)
+void tst_Window::drop_down_and_price_row()
+{
+    AppFixture f;
+    QCOMPARE(f.asset_combo->count(), 17);
+    QCOMPARE(f.asset_combo->itemText(0), QStringLiteral("--- FOREX ---"));
+    QCOMPARE(f.asset_combo->itemText(16), QStringLiteral("XRPUSD"));
+    QVERIFY(!f.asset_combo->isEditable());
+    QCOMPARE(f.asset_combo->currentText(), QString());
+    QCOMPARE(f.feed->asset(), QString());
+    QCOMPARE(f.lbl_price->text(), QStringLiteral("Live Price: --"));
+    QCOMPARE(f.asset_combo->accessibleName(), QStringLiteral("Select Asset"));
+    QCOMPARE(f.btn_refresh->text(), QStringLiteral("↻"));
+    QCOMPARE(f.btn_refresh->accessibleName(), QStringLiteral("Refresh price"));
+    QCOMPARE(f.lbl_price->accessibleDescription(), QStringLiteral("Live price"));
+    const auto captions = f.asset_frame->findChildren<QLabel *>();
+    QCOMPARE(captions.size(), 1);
+    QCOMPARE(captions.first()->buddy(), f.asset_combo);
+    // The start-up tick asks for nothing while nothing is chosen.
+    QVERIFY(f.quotes->requests.isEmpty());
+}
+
+void tst_Window::choosing_fills_asset_value_data()
+{
+    QTest::addColumn<QString>("asset");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("lots");
+
+    QTest::newRow("forex pair") << "USDJPY"
+                                << "7"
+                                << "USDJPY=X"
+                                << "7.14";
+    QTest::newRow("index future") << "SPX500 (S&P)"
+                                  << "50"
+                                  << "ES=F"
+                                  << "1.00";
+    QTest::newRow("gold") << "XAUUSD (Gold)"
+                          << "10"
+                          << "GC=F"
+                          << "5.00";
+    QTest::newRow("crypto") << "BTCUSD"
+                            << "1"
+                            << "BTC-USD"
+                            << "50.00";
+}
+
+void tst_Window::choosing_fills_asset_value()
+{
+    QFETCH(QString, asset);
+    QFETCH(QString, value);
+    QFETCH(QString, symbol);
+    QFETCH(QString, lots);
+    AppFixture f;
+    f.choose(asset);
+    QCOMPARE(f.entry_asset->text(), value);
+    QCOMPARE(f.lbl_lots->text(), lots);
+    QCOMPARE(f.lbl_risk_amt->text(), QStringLiteral("$500.00"));
+    QCOMPARE(f.lbl_fails->text(), QStringLiteral("10"));
+    QCOMPARE(f.quotes->requests.size(), 1);
+    QCOMPARE(f.quotes->requests.first().symbol, symbol);
+}
+
+void tst_Window::choosing_again_replaces_typed_value()
+{
+    AppFixture f;
+    f.choose(QStringLiteral("USDJPY"));
+    f.entry_asset->setText(QStringLiteral("12"));
+    QTest::keyRelease(f.entry_asset, Qt::Key_2);
+    QCOMPARE(f.lbl_lots->text(), QStringLiteral("4.17"));
+    f.choose(QStringLiteral("USDJPY"));
+    QCOMPARE(f.entry_asset->text(), QStringLiteral("7"));
+    QCOMPARE(f.lbl_lots->text(), QStringLiteral("7.14"));
+    QCOMPARE(f.quotes->requests.size(), 2);
+}
+
+void tst_Window::heading_asks_for_an_asset()
+{
+    AppFixture f;
+    f.entry_asset->setText(QStringLiteral("12"));
+    f.choose(QStringLiteral("--- CRYPTO ---"));
+    QCOMPARE(f.lbl_price->text(), QStringLiteral("Select an Asset"));
+    QCOMPARE(price_colour(f), QColor(COLOR_GOLD));
+    QCOMPARE(f.entry_asset->text(), QStringLiteral("12"));
+    // No recalculation: the panel still shows the start-up figures.
+    QCOMPARE(f.lbl_lots->text(), QStringLiteral("5.00"));
+    QVERIFY(f.quotes->requests.isEmpty());
+}
+
+void tst_Window::price_row_shows_answers_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("price") << true << 97208.17 << "Live: 97,208.17";
+    QTest::newRow("failure") << false << 0.0 << "Price Error";
+}
+
+void tst_Window::price_row_shows_answers()
+{
+    QFETCH(bool, ok);
+    QFETCH(double, price);
+    QFETCH(QString, shown);
+    AppFixture f;
+    f.choose(QStringLiteral("BTCUSD"));
+    QCOMPARE(f.lbl_price->text(), QStringLiteral("Live Price: --"));
+    f.quotes->answer(0, ok, price);
+    QCOMPARE(f.lbl_price->text(), shown);
+    QCOMPARE(f.lbl_price->accessibleName(), shown);
+    QCOMPARE(price_colour(f), QColor(COLOR_GOLD));
+}
+
+void tst_Window::refresh_button()
+{
+    AppFixture f;
+    QTest::mouseClick(f.btn_refresh, Qt::LeftButton);
+    QVERIFY(f.quotes->requests.isEmpty());
+    QCOMPARE(f.lbl_price->text(), QStringLiteral("Live Price: --"));
+
+    f.choose(QStringLiteral("--- CRYPTO ---"));
+    QTest::mouseClick(f.btn_refresh, Qt::LeftButton);
+    QVERIFY(f.quotes->requests.isEmpty());
+
+    f.choose(QStringLiteral("ETHUSD"));
+    QTest::mouseClick(f.btn_refresh, Qt::LeftButton);
+    QCOMPARE(f.quotes->requests.size(), 2);
+    QCOMPARE(f.quotes->requests.last().symbol, QStringLiteral("ETH-USD"));
+}
+
+void tst_Window::unavailable_live_data()
+{
+    AppFixture f(false);
+    const QColor red(0xFF, 0x55, 0x55);
+    f.feed->set_interval(std::chrono::milliseconds(5));
+    f.price_timer()->start();
+    QSignalSpy ticks(f.price_timer(), &QTimer::timeout);
+    QTRY_VERIFY(ticks.size() >= 3);
+    QCOMPARE(f.lbl_price->text(), QStringLiteral("Live Price: --"));
+
+    f.choose(QStringLiteral("SOLUSD"));
+    QCOMPARE(f.entry_asset->text(), QStringLiteral("1"));
+    QCOMPARE(f.lbl_price->text(), QStringLiteral("Restart app to fix!"));
+    QCOMPARE(price_colour(f), red);
+
+    // The red stays for the rest of the run.
+    f.choose(QStringLiteral("--- CRYPTO ---"));
+    QCOMPARE(f.lbl_price->text(), QStringLiteral("Select an Asset"));
+    QCOMPARE(price_colour(f), red);
+    ticks.clear();
+    QTRY_VERIFY(ticks.size() >= 3);
+    QCOMPARE(f.lbl_price->text(), QStringLiteral("Select an Asset"));
+    QTest::mouseClick(f.btn_refresh, Qt::LeftButton);
+    QCOMPARE(f.lbl_price->text(), QStringLiteral("Restart app to fix!"));
+    QVERIFY(f.quotes->requests.isEmpty());
+}
+
+// Building and showing the window asks nothing of live data: its check loads
+// the TLS library, which must not hold up the first frame.
+void tst_Window::building_leaves_live_data_unsettled()
+{
+    int ran = 0;
+    PriceFeed feed([&ran] {
+        ++ran;
+        return PriceFeed::LiveData{};
+    });
+    KestrandApp window(feed);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(ran, 0);
+    window.findChild<QPushButton *>(QStringLiteral("btn_refresh"))->click();
+    QCOMPARE(ran, 1);
+}
+
+QTEST_MAIN(tst_Window)
 #include "tst_window.moc"

@@ -1,15 +1,15 @@
-#include "app/kestrand_app.h"
-#include "market/live_data.h"
-#include "market/quote_client.h"
-#include "ui/first_frame.h"
-#include "ui/screen_fit.h"
+#include "first_frame.h"
+#include "kestrand_app.h"
+#include "live_data.h"
+#include "price_feed.h"
+#include "quote_client.h"
+#include "screen_fit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
-#include <QWidget>
 
 #include <cstdio>
 #include <optional>
@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
     // Ties the window to its menu entry and icon on Wayland desktops.
     QApplication::setDesktopFileName(QStringLiteral(KESTRAND_APP_ID));
 
-    std::optional<kestrand::QuoteClient> quotes; // outlives the window
+    std::optional<kestrand::QuoteClient> quotes; // outlives the price feed
 
     // Settled once, before any price is asked for: without a TLS backend no
     // price can be fetched, and the trader is told so on an explicit refresh.
@@ -56,18 +56,18 @@ int main(int argc, char *argv[])
                 qUtf8Printable(QStringLiteral("Live data unavailable: ") + live.reason + u'\n'),
                 stdout);
             std::fflush(stdout);
-            return kestrand::KestrandApp::LiveData{};
+            return kestrand::PriceFeed::LiveData{};
         }
         // Traders behind a firm's proxy get their prices through it.
         kestrand::QuoteClient::use_system_proxy();
-        return kestrand::KestrandApp::LiveData{&quotes.emplace(), true};
+        return kestrand::PriceFeed::LiveData{&quotes.emplace(), true};
     };
 
-    QWidget root;
-    auto *window = new kestrand::KestrandApp(&root, check_live_data);
-    root.show();
-    kestrand::after_first_frame(&root, [window] {
-        window->settle_live_data();
+    kestrand::PriceFeed price_feed(check_live_data); // outlives the window
+    kestrand::KestrandApp window(price_feed);
+    window.show();
+    kestrand::after_first_frame(&window, [&price_feed] {
+        price_feed.settle_live_data();
         // Decoding every icon size would hold up the first frame too.
         QApplication::setWindowIcon(app_icon());
     });

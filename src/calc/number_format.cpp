@@ -1,9 +1,11 @@
-#include "calc/position_size.h"
+#include "position_size.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace kestrand::calc {
 
@@ -17,16 +19,15 @@ using Buffer = std::array<char, 448>;
 // length, or 0 for a finite value.
 std::size_t write_non_finite(double value, char *out) noexcept
 {
-    const char *word = nullptr;
+    std::string_view word;
     if (std::isnan(value))
         word = "nan";
     else if (std::isinf(value))
         word = value < 0 ? "-inf" : "inf";
     else
         return 0;
-    const std::size_t len = std::strlen(word);
-    std::memcpy(out, word, len);
-    return len;
+    std::copy(word.begin(), word.end(), out);
+    return word.size();
 }
 
 // std::to_chars with a precision rounds the exact binary value, ties to even,

@@ -1,4 +1,4 @@
-#include "calc/position_size.h"
+#include "position_size.h"
 
 #include <cmath>
 

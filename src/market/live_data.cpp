@@ -1,4 +1,4 @@
-#include "market/live_data.h"
+#include "live_data.h"
 
 #include <QSslSocket>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "market/quote_client.h"
+#include "quote_client.h"
 
-#include "market/quote_answer.h"
+#include "quote_answer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -30,14 +30,14 @@ QUrl QuoteClient::default_base_url()
 
 QuoteClient::QuoteClient(QUrl base_url, QObject *parent)
     : QuoteSource(parent)
-    , base_url_(std::move(base_url))
-    , network_(new QNetworkAccessManager(this))
+    , m_base_url(std::move(base_url))
+    , m_network(new QNetworkAccessManager(this))
 {}
 
 QuoteClient::QuoteClient(QUrl base_url, QNetworkAccessManager *network, QObject *parent)
     : QuoteSource(parent)
-    , base_url_(std::move(base_url))
-    , network_(network)
+    , m_base_url(std::move(base_url))
+    , m_network(network)
 {}
 
 QuoteClient::~QuoteClient()
@@ -47,12 +47,12 @@ QuoteClient::~QuoteClient()
     // posted arrives after an abort. None of these replies is inside one of
     // its own signals (complete() takes a reply out before it emits), so
     // they can go at once.
-    for (const auto &entry : pending_) {
+    for (const auto &entry : m_pending) {
         Pending &pending = *entry.second;
         pending.reply->disconnect(this);
         delete pending.reply.release();
     }
-    pending_.clear();
+    m_pending.clear();
 }
 
 void QuoteClient::use_system_proxy()
@@ -65,12 +65,12 @@ QUrl QuoteClient::request_url(const QString &symbol) const
     // "." and ".." would be folded away by path normalisation.
     if (symbol.isEmpty() || symbol == QLatin1StringView(".") || symbol == QLatin1StringView(".."))
         return {};
-    QByteArray path = base_url_.path(QUrl::FullyEncoded).toLatin1();
+    QByteArray path = m_base_url.path(QUrl::FullyEncoded).toLatin1();
     if (!path.endsWith('/'))
         path += '/';
     path += "v8/finance/chart/";
     path += QUrl::toPercentEncoding(symbol);
-    QUrl url = base_url_;
+    QUrl url = m_base_url;
     // StrictMode keeps the percent-encoding as given, so "=" stays %3D.
     url.setPath(QString::fromLatin1(path), QUrl::StrictMode);
     url.setQuery(QStringLiteral("range=1d&interval=1d"), QUrl::StrictMode);
@@ -79,7 +79,7 @@ QUrl QuoteClient::request_url(const QString &symbol) const
 
 quint64 QuoteClient::request_price(const QString &symbol)
 {
-    const quint64 id = ++last_id_;
+    const quint64 id = ++m_last_id;
     const QUrl url = request_url(symbol);
     if (!url.isValid()) {
         // Queued: the caller does not know the id before this returns.
@@ -104,7 +104,7 @@ quint64 QuoteClient::request_price(const QString &symbol)
 
     auto pending = std::make_unique<Pending>();
     pending->symbol = symbol;
-    pending->reply.reset(network_->get(request));
+    pending->reply.reset(m_network->get(request));
     QNetworkReply *reply = pending->reply.get();
 
     // One deadline for the whole request: a transfer timeout would restart
@@ -125,8 +125,8 @@ quint64 QuoteClient::request_price(const QString &symbol)
     connect(reply, &QNetworkReply::readyRead, this, [this, id] { on_ready_read(id); });
     connect(reply, &QNetworkReply::finished, this, [this, id] { on_finished(id); });
 
-    pending->deadline->start(timeout_);
-    pending_.emplace(id, std::move(pending));
+    pending->deadline->start(m_timeout);
+    m_pending.emplace(id, std::move(pending));
     return id;
 }
 
@@ -138,8 +138,8 @@ void QuoteClient::check_announced_size(quint64 id, qint64 size)
 
 void QuoteClient::on_ready_read(quint64 id)
 {
-    const auto it = pending_.find(id);
-    if (it == pending_.end())
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end())
         return;
     Pending &pending = *it->second;
     // One byte past the limit is enough to know the answer is too long.
@@ -150,8 +150,8 @@ void QuoteClient::on_ready_read(quint64 id)
 
 void QuoteClient::on_finished(quint64 id)
 {
-    const auto it = pending_.find(id);
-    if (it == pending_.end())
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end())
         return;
     Pending &pending = *it->second;
     QNetworkReply &reply = *pending.reply;
@@ -171,7 +171,7 @@ void QuoteClient::on_finished(quint64 id)
 
 void QuoteClient::complete(quint64 id, bool ok, double price)
 {
-    auto node = pending_.extract(id);
+    auto node = m_pending.extract(id);
     if (node.empty())
         return;
     std::unique_ptr<Pending> pending = std::move(node.mapped());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "market/quote_source.h"
+#include "quote_source.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -30,7 +30,7 @@ class QuoteClient : public QuoteSource
 
 public:
     static constexpr std::chrono::milliseconds default_timeout{10'000};
-    static constexpr qint64 max_answer_bytes = 1024 * 1024;
+    static constexpr qint64 max_answer_bytes = qint64{1024} * 1024;
 
     static QUrl default_base_url();
 
@@ -44,14 +44,14 @@ public:
     quint64 request_price(const QString &symbol) override;
 
     // Applies to requests started afterwards.
-    void set_timeout(std::chrono::milliseconds timeout) noexcept { timeout_ = timeout; }
-    std::chrono::milliseconds timeout() const noexcept { return timeout_; }
+    void set_timeout(std::chrono::milliseconds timeout) noexcept { m_timeout = timeout; }
+    std::chrono::milliseconds timeout() const noexcept { return m_timeout; }
 
     // Makes every QNetworkAccessManager of the application use the system's
     // proxy settings; call once at start-up.
     static void use_system_proxy();
 
-    QUrl base_url() const { return base_url_; }
+    QUrl base_url() const { return m_base_url; }
     // The address asked for symbol; the symbol is one percent-encoded path segment.
     QUrl request_url(const QString &symbol) const;
 
@@ -77,11 +77,11 @@ private:
     // receiver may destroy the client.
     void complete(quint64 id, bool ok, double price = 0.0);
 
-    QUrl base_url_;
-    QNetworkAccessManager *network_;
-    std::chrono::milliseconds timeout_ = default_timeout;
-    quint64 last_id_ = 0;
-    std::map<quint64, std::unique_ptr<Pending>> pending_;
+    QUrl m_base_url;
+    QNetworkAccessManager *m_network;
+    std::chrono::milliseconds m_timeout = default_timeout;
+    quint64 m_last_id = 0;
+    std::map<quint64, std::unique_ptr<Pending>> m_pending;
 };
 
 } // namespace kestrand

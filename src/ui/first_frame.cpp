@@ -1,4 +1,4 @@
-#include "ui/first_frame.h"
+#include "first_frame.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -18,7 +18,7 @@ class FirstFrameWatcher : public QObject
 public:
     FirstFrameWatcher(QWidget *window, std::function<void()> work)
         : QObject(window)
-        , work_(std::move(work))
+        , m_work(std::move(work))
     {
         QWindow *surface = window->windowHandle();
         if (surface->isExposed())
@@ -43,13 +43,13 @@ private:
         QMetaObject::invokeMethod(
             this,
             [this] {
-                work_();
+                m_work();
                 deleteLater();
             },
             Qt::QueuedConnection);
     }
 
-    std::function<void()> work_;
+    std::function<void()> m_work;
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ui/frame_theme.h"
+#include "frame_theme.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,5 +1,7 @@
 #include "modern_entry.h"
 
+#include "palette.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProxyStyle>
@@ -28,7 +30,7 @@ public:
 
 ModernEntry::ModernEntry(QWidget *parent)
     : QLineEdit(parent)
-    , m_cursor_color(qRgb(0, 0, 0))
+    , m_cursor_color(COLOR_BLACK)
 {
     auto *style = new NoCursorStyle();
     style->setParent(this);

@@ -1,4 +1,4 @@
-#include "ui/screen_fit.h"
+#include "screen_fit.h"
 
 #include <QEvent>
 #include <QScreen>

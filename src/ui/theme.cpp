@@ -1,6 +1,7 @@
 #include "theme.h"
 
 #include "modern_entry.h"
+#include "themed_combo.h"
 
 #include <QPalette>
 
@@ -23,31 +24,56 @@ void set_foreground(QWidget *widget, QRgb color)
     widget->setPalette(palette);
 }
 
-bool apply_theme_role(QWidget *widget, const QString &role, const ThemePalette &theme)
+bool apply_theme_role(QWidget *widget, ThemeRole role, const ThemePalette &palette)
 {
     if (!widget)
         return false;
-    if (role == ROLE_BG_MAIN) {
-        set_background(widget, theme.bg_main);
-    } else if (role == ROLE_LABEL_MAIN) {
-        set_background(widget, theme.bg_main);
-        set_foreground(widget, theme.text_main);
-    } else if (role == ROLE_LABEL_SUB) {
-        set_background(widget, theme.bg_main);
-        set_foreground(widget, theme.text_sub);
-    } else if (role == ROLE_LINE || role == ROLE_INPUT_BORDER) {
-        set_background(widget, theme.border);
-    } else if (role == ROLE_INPUT_INNER) {
-        set_background(widget, theme.input_bg);
-    } else if (role == ROLE_INPUT_ENTRY) {
-        set_background(widget, theme.input_bg);
-        set_foreground(widget, theme.text_main);
+    switch (role) {
+    case ThemeRole::BgMain:
+        set_background(widget, palette.bg_main);
+        return true;
+    case ThemeRole::LabelMain:
+        set_background(widget, palette.bg_main);
+        set_foreground(widget, palette.text_main);
+        return true;
+    case ThemeRole::LabelSub:
+        set_background(widget, palette.bg_main);
+        set_foreground(widget, palette.text_sub);
+        return true;
+    case ThemeRole::Line:
+    case ThemeRole::InputBorder:
+        set_background(widget, palette.border);
+        return true;
+    case ThemeRole::InputInner:
+        set_background(widget, palette.input_bg);
+        return true;
+    case ThemeRole::InputEntry:
+        set_background(widget, palette.input_bg);
+        set_foreground(widget, palette.text_main);
         if (auto *entry = qobject_cast<ModernEntry *>(widget))
-            entry->set_cursor_color(theme.cursor);
-    } else {
-        return false;
+            entry->set_cursor_color(palette.cursor);
+        return true;
     }
-    return true;
+    return false;
+}
+
+void Theme::add(QWidget *widget, ThemeRole role)
+{
+    m_registry.push_back({widget, role});
+}
+
+void Theme::set_drop_down(ThemedCombo *combo)
+{
+    m_drop_down = combo;
+}
+
+void Theme::set_dark(bool dark)
+{
+    m_dark = dark;
+    for (const ThemeEntry &entry : m_registry)
+        apply_theme_role(entry.widget, entry.role, palette());
+    if (m_drop_down)
+        m_drop_down->set_colors(palette());
 }
 
 } // namespace kestrand

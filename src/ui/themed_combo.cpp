@@ -16,17 +16,17 @@ ThemedCombo::ThemedCombo(QWidget *parent)
     : QComboBox(parent)
 {
     setEditable(false);
-    set_colors(LIGHT_COMBO);
+    set_colors(LIGHT_THEME);
 }
 
-void ThemedCombo::set_colors(const ComboColors &colors)
+void ThemedCombo::set_colors(const ThemePalette &theme)
 {
-    m_colors = colors;
+    m_colors = theme;
     QPalette palette = this->palette();
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        palette.setColor(role, colors.background);
+        palette.setColor(role, theme.input_bg);
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, colors.text);
+        palette.setColor(role, theme.text_main);
     setPalette(palette);
     // The list is built the first time it opens, not with the window.
     if (m_list_built)
@@ -42,9 +42,9 @@ void ThemedCombo::style_list()
     QAbstractItemView *list = view();
     QPalette palette = list->palette();
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
-        palette.setColor(role, m_colors.background);
+        palette.setColor(role, m_colors.input_bg);
     for (auto role : {QPalette::WindowText, QPalette::Text})
-        palette.setColor(role, m_colors.text);
+        palette.setColor(role, m_colors.text_main);
     list->setPalette(palette);
     if (QWidget *container = list->parentWidget())
         container->setPalette(palette);
@@ -74,11 +74,11 @@ void ThemedCombo::paintEvent(QPaintEvent *)
     const QRect outer = rect();
     painter.fillRect(outer, QColor(m_colors.border));
     const QRect inner = outer.adjusted(1, 1, -1, -1);
-    painter.fillRect(inner, QColor(m_colors.background));
+    painter.fillRect(inner, QColor(m_colors.input_bg));
 
     const QRect arrow_box(inner.right() - ARROW_BOX + 1, inner.top(), ARROW_BOX, inner.height());
     const QRect text_box = inner.adjusted(TEXT_PAD, 0, -ARROW_BOX - TEXT_PAD, 0);
-    painter.setPen(QColor(m_colors.text));
+    painter.setPen(QColor(m_colors.text_main));
     painter.setFont(font());
     painter.drawText(text_box, Qt::AlignVCenter | Qt::AlignLeft,
                      fontMetrics().elidedText(currentText(), Qt::ElideRight, text_box.width()));

@@ -1,19 +1,10 @@
 #pragma once
 
+#include "palette.h"
+
 #include <QComboBox>
 
 namespace kestrand {
-
-struct ComboColors
-{
-    QRgb background; // field, arrow-button face and list
-    QRgb text;       // field and list text
-    QRgb arrow;
-    QRgb border;
-};
-
-inline constexpr ComboColors LIGHT_COMBO{0xFFFFFFFF, 0xFF333333, 0xFF1B264F, 0xFFE0E0E0};
-inline constexpr ComboColors DARK_COMBO{0xFF2C2C2C, 0xFFE0E0E0, 0xFFFFFFFF, 0xFF333333};
 
 // A read-only drop-down drawn in exactly its theme's colours, in every state:
 // closed, focused, hovered and with its list open. The platform style's own
@@ -25,8 +16,9 @@ class ThemedCombo : public QComboBox
 public:
     explicit ThemedCombo(QWidget *parent = nullptr);
 
-    void set_colors(const ComboColors &colors);
-    [[nodiscard]] const ComboColors &colors() const noexcept { return m_colors; }
+    // The field, the arrow-button face and the list take the theme's input
+    // background, the text its main text colour, the frame its border.
+    void set_colors(const ThemePalette &theme);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -38,7 +30,7 @@ protected:
 private:
     void style_list();
 
-    ComboColors m_colors = LIGHT_COMBO;
+    ThemePalette m_colors = LIGHT_THEME;
     bool m_list_built = false;
 };
 

@@ -1,4 +1,4 @@
-#include "scroll_canvas.h"
+#include "scrolling_area.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -39,7 +39,7 @@ int WheelAccumulator::units(int delta, int button) noexcept
     return mousewheel_units(static_cast<int>(clamped), button);
 }
 
-ScrollCanvas::ScrollCanvas(QWidget *parent)
+ScrollingArea::ScrollingArea(QWidget *parent)
     : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -54,7 +54,7 @@ ScrollCanvas::ScrollCanvas(QWidget *parent)
     qApp->installEventFilter(this);
 }
 
-void ScrollCanvas::_on_mousewheel(int delta, int button)
+void ScrollingArea::scroll_by_wheel(int delta, int button)
 {
     const int units = m_wheel.units(delta, button);
     if (units == 0)
@@ -64,13 +64,13 @@ void ScrollCanvas::_on_mousewheel(int delta, int button)
     bar->setValue(bar->value() + units * unit);
 }
 
-void ScrollCanvas::resizeEvent(QResizeEvent *event)
+void ScrollingArea::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    on_canvas_configure();
+    fit_content();
 }
 
-void ScrollCanvas::on_canvas_configure()
+void ScrollingArea::fit_content()
 {
     QWidget *content = widget();
     if (!content)
@@ -81,13 +81,13 @@ void ScrollCanvas::on_canvas_configure()
     content->resize(width, qMax(height, content->minimumSizeHint().height()));
 }
 
-void ScrollCanvas::wheelEvent(QWheelEvent *event)
+void ScrollingArea::wheelEvent(QWheelEvent *event)
 {
-    _on_mousewheel(event->angleDelta().y(), 0);
+    scroll_by_wheel(event->angleDelta().y(), 0);
     event->accept();
 }
 
-bool ScrollCanvas::eventFilter(QObject *watched, QEvent *event)
+bool ScrollingArea::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Wheel && watched->isWidgetType()) {
         auto *target = static_cast<QWidget *>(watched);
@@ -103,7 +103,7 @@ bool ScrollCanvas::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == widget() && event->type() == QEvent::LayoutRequest)
-        on_canvas_configure();
+        fit_content();
     return QScrollArea::eventFilter(watched, event);
 }
 

@@ -26,15 +26,15 @@ private:
 // The vertically scrolling area under the fixed part of the window. Its
 // content always spans the visible width and keeps its own height; the wheel
 // scrolls it while the pointer is over the content, not over the scrollbar.
-class ScrollCanvas : public QScrollArea
+class ScrollingArea : public QScrollArea
 {
     Q_OBJECT
 
 public:
-    explicit ScrollCanvas(QWidget *parent = nullptr);
+    explicit ScrollingArea(QWidget *parent = nullptr);
 
     // Scrolls by wheel units; one unit is a tenth of the visible height.
-    void _on_mousewheel(int delta, int button);
+    void scroll_by_wheel(int delta, int button);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -42,7 +42,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void on_canvas_configure();
+    void fit_content();
 
     WheelAccumulator m_wheel;
 };

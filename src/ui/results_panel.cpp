@@ -1,7 +1,7 @@
 #include "results_panel.h"
 
-#include "ui/palette.h"
-#include "ui/theme.h"
+#include "palette.h"
+#include "theme.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -43,48 +43,47 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     const QString lots_caption = QStringLiteral("LOT SIZE");
     const QString risk_caption = QStringLiteral("RISK AMOUNT");
     const QString fails_caption = QStringLiteral("TRADES LEFT");
-    const QRgb caption_grey = qRgb(0xAA, 0xAA, 0xAA);
 
     grid->addWidget(
         make_label(this, lots_caption, make_font(FONT_RESULT_LABEL), COLOR_GOLD, COLOR_NAVY), 0, 0,
         1, 2, Qt::AlignHCenter | Qt::AlignBottom);
 
-    lbl_lots =
+    m_lbl_lots =
         make_label(this, QStringLiteral("0.00"), make_font(36, true), COLOR_WHITE, COLOR_NAVY);
-    lbl_lots->setObjectName(QStringLiteral("lbl_lots"));
-    lbl_lots->setContentsMargins(0, 0, 0, 15);
-    grid->addWidget(lbl_lots, 1, 0, 1, 2, Qt::AlignCenter);
+    m_lbl_lots->setObjectName(QStringLiteral("lbl_lots"));
+    m_lbl_lots->setContentsMargins(0, 0, 0, 15);
+    grid->addWidget(m_lbl_lots, 1, 0, 1, 2, Qt::AlignCenter);
 
-    grid->addWidget(
-        make_label(this, risk_caption, make_font(FONT_RESULT_LABEL), caption_grey, COLOR_NAVY), 2,
-        0, Qt::AlignCenter);
-    grid->addWidget(
-        make_label(this, fails_caption, make_font(FONT_RESULT_LABEL), caption_grey, COLOR_NAVY), 2,
-        1, Qt::AlignCenter);
+    grid->addWidget(make_label(this, risk_caption, make_font(FONT_RESULT_LABEL),
+                               COLOR_RESULT_CAPTION, COLOR_NAVY),
+                    2, 0, Qt::AlignCenter);
+    grid->addWidget(make_label(this, fails_caption, make_font(FONT_RESULT_LABEL),
+                               COLOR_RESULT_CAPTION, COLOR_NAVY),
+                    2, 1, Qt::AlignCenter);
 
-    lbl_risk_amt = make_label(this, QStringLiteral("$0.00"), make_font(FONT_RESULT_VAL),
-                              COLOR_WHITE, COLOR_NAVY);
-    lbl_risk_amt->setObjectName(QStringLiteral("lbl_risk_amt"));
-    lbl_risk_amt->setContentsMargins(0, 0, 0, 10);
-    grid->addWidget(lbl_risk_amt, 3, 0, Qt::AlignCenter);
+    m_lbl_risk_amt = make_label(this, QStringLiteral("$0.00"), make_font(FONT_RESULT_VAL),
+                                COLOR_WHITE, COLOR_NAVY);
+    m_lbl_risk_amt->setObjectName(QStringLiteral("lbl_risk_amt"));
+    m_lbl_risk_amt->setContentsMargins(0, 0, 0, 10);
+    grid->addWidget(m_lbl_risk_amt, 3, 0, Qt::AlignCenter);
 
-    lbl_fails =
+    m_lbl_fails =
         make_label(this, QStringLiteral("--"), make_font(FONT_RESULT_VAL), COLOR_WHITE, COLOR_NAVY);
-    lbl_fails->setObjectName(QStringLiteral("lbl_fails"));
-    lbl_fails->setContentsMargins(0, 0, 0, 10);
-    grid->addWidget(lbl_fails, 3, 1, Qt::AlignCenter);
+    m_lbl_fails->setObjectName(QStringLiteral("lbl_fails"));
+    m_lbl_fails->setContentsMargins(0, 0, 0, 10);
+    grid->addWidget(m_lbl_fails, 3, 1, Qt::AlignCenter);
 
-    lbl_warning = make_label(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
-                             make_emoji_font(10, true), COLOR_WHITE, COLOR_DANGER);
-    lbl_warning->setObjectName(QStringLiteral("lbl_warning"));
-    lbl_warning->setAlignment(Qt::AlignCenter);
-    lbl_warning->setContentsMargins(0, 2, 0, 2);
-    lbl_warning->hide();
-    grid->addWidget(lbl_warning, 4, 0, 1, 2);
+    m_lbl_warning = make_label(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
+                               make_emoji_font(10, true), COLOR_WHITE, COLOR_DANGER);
+    m_lbl_warning->setObjectName(QStringLiteral("lbl_warning"));
+    m_lbl_warning->setAlignment(Qt::AlignCenter);
+    m_lbl_warning->setContentsMargins(0, 2, 0, 2);
+    m_lbl_warning->hide();
+    grid->addWidget(m_lbl_warning, 4, 0, 1, 2);
 
-    describe(lbl_lots, lots_caption);
-    describe(lbl_risk_amt, risk_caption);
-    describe(lbl_fails, fails_caption);
+    describe(m_lbl_lots, lots_caption);
+    describe(m_lbl_risk_amt, risk_caption);
+    describe(m_lbl_fails, fails_caption);
 }
 
 void ResultsPanel::show_figures(const calc::PanelText &figures)
@@ -94,9 +93,9 @@ void ResultsPanel::show_figures(const calc::PanelText &figures)
         label->setText(value);
         label->setAccessibleName(value);
     };
-    show(lbl_lots, figures.lots);
-    show(lbl_risk_amt, figures.risk_amount);
-    show(lbl_fails, figures.trades_left);
+    show(m_lbl_lots, figures.lots);
+    show(m_lbl_risk_amt, figures.risk_amount);
+    show(m_lbl_fails, figures.trades_left);
     set_danger(figures.danger);
 }
 
@@ -107,10 +106,10 @@ void ResultsPanel::set_danger(bool danger)
     m_danger = danger;
     const QRgb bg = danger ? COLOR_DANGER : COLOR_NAVY;
     for (QWidget *widget :
-         {static_cast<QWidget *>(this), static_cast<QWidget *>(lbl_lots),
-          static_cast<QWidget *>(lbl_risk_amt), static_cast<QWidget *>(lbl_fails)})
+         {static_cast<QWidget *>(this), static_cast<QWidget *>(m_lbl_lots),
+          static_cast<QWidget *>(m_lbl_risk_amt), static_cast<QWidget *>(m_lbl_fails)})
         set_background(widget, bg);
-    lbl_warning->setVisible(danger);
+    m_lbl_warning->setVisible(danger);
 }
 
 } // namespace kestrand

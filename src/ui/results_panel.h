@@ -20,14 +20,13 @@ public:
     void show_figures(const calc::PanelText &figures);
     [[nodiscard]] bool is_danger() const noexcept { return m_danger; }
 
-    QLabel *lbl_lots = nullptr;
-    QLabel *lbl_risk_amt = nullptr;
-    QLabel *lbl_fails = nullptr;
-    QLabel *lbl_warning = nullptr;
-
 private:
     void set_danger(bool danger);
 
+    QLabel *m_lbl_lots = nullptr;
+    QLabel *m_lbl_risk_amt = nullptr;
+    QLabel *m_lbl_fails = nullptr;
+    QLabel *m_lbl_warning = nullptr;
     bool m_danger = false;
 };
 
