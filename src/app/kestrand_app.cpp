@@ -1,5 +1,6 @@
 #include "kestrand_app.h"
 
+#include "app_info.h"
 #include "calc/position_size.h"
 #include "calc/results_panel.h"
 #include "market/asset_catalogue.h"
@@ -89,7 +90,7 @@ KestrandApp::KestrandApp(QWidget *root, LiveDataCheck check)
 {
     setObjectName(QStringLiteral("KestrandApp"));
     root->setObjectName(QStringLiteral("root"));
-    root->setWindowTitle(QStringLiteral("The Morrowvale | Kestrand Tool"));
+    root->setWindowTitle(QStringLiteral(KESTRAND_WINDOW_TITLE));
     root->resize(420, 800);
     set_background(root, COLOR_NAVY);
 

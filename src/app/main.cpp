@@ -1,4 +1,5 @@
 #include "app/kestrand_app.h"
+#include "app_info.h"
 #include "market/live_data.h"
 #include "market/quote_client.h"
 #include "ui/first_frame.h"
@@ -32,7 +33,7 @@ QIcon app_icon()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrand"));
+    QApplication::setApplicationName(QStringLiteral(KESTRAND_APP_NAME));
     QApplication::setApplicationVersion(QStringLiteral(KESTRAND_VERSION));
     QApplication::setOrganizationName(QStringLiteral(KESTRAND_ORGANIZATION));
     QApplication::setOrganizationDomain(QStringLiteral(KESTRAND_ORGANIZATION_DOMAIN));
