@@ -33,3 +33,18 @@ windows_setup() {
         [ -n "$KESTRAND_WINDOWS_QT" ] || die "cmake/windows-qt.cmake names no Qt for Windows"
     export KESTRAND_WINDOWS_QT
 }
+
+# What the Windows workflow presets need first and CMake cannot make: the
+# packages, the Qt for Windows, and the icon tool built for this machine
+# (it runs during the Windows build).
+windows_prerequisites() {
+    "$repo/scripts/windows/build-qt"
+    local log
+    log=$(mktemp)
+    if ! (cd "$repo" && cmake --workflow --preset host-tools) >"$log" 2>&1; then
+        tail -n 30 "$log" >&2
+        rm -f "$log"
+        die "building the icon tool (workflow preset host-tools) failed"
+    fi
+    rm -f "$log"
+}
