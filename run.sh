@@ -2,5 +2,6 @@
 # Installs what is missing, builds, and starts the Kestrand window.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/build default
+scripts/install-deps
+cmake --workflow --preset default
 exec ./build/kestrand

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless: the whole
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer, the network
-# tests under ThreadSanitizer, each fuzz target for a fixed number of inputs,
-# and last the whole suite on the plain build. KESTRAND_QUICK=1 runs only the
-# plain build's tests.
+# Installs what is missing, then builds and runs every test headless, each
+# step a CMake workflow preset (CMakePresets.json): the whole suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the network tests under
+# ThreadSanitizer, each fuzz target for 200,000 inputs, clang-tidy over the
+# program's sources, and last the whole suite, the package checks included,
+# on the plain build with warnings as errors. KESTRAND_QUICK=1 runs only the
+# last step.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/build default -DKESTRAND_WERROR=ON
+scripts/install-deps
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 if [ "${KESTRAND_QUICK:-0}" != 1 ]; then
-    ./scripts/sanitize
-    ./scripts/fuzz 200000
+    for preset in asan tsan fuzz tidy; do
+        cmake --workflow --preset "$preset"
+    done
 fi
-ctest --preset default --parallel "$(nproc)"
+cmake --workflow --preset ci

@@ -11,14 +11,7 @@ set(CMAKE_RC_COMPILER ${KESTRAND_MINGW_TRIPLE}-windres)
 set(CMAKE_AR ${KESTRAND_MINGW_TRIPLE}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${KESTRAND_MINGW_TRIPLE}-gcc-ranlib-posix CACHE FILEPATH "")
 
-# The Qt for Windows, from the environment or the cache folder build-qt uses.
-if(DEFINED ENV{KESTRAND_WINDOWS_QT})
-    set(KESTRAND_WINDOWS_QT "$ENV{KESTRAND_WINDOWS_QT}")
-elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-    set(KESTRAND_WINDOWS_QT "$ENV{XDG_CACHE_HOME}/kestrand/qt-6.4.2-mingw")
-else()
-    set(KESTRAND_WINDOWS_QT "$ENV{HOME}/.cache/kestrand/qt-6.4.2-mingw")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/windows-qt.cmake)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${KESTRAND_MINGW_TRIPLE} ${KESTRAND_WINDOWS_QT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

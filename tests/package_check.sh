@@ -14,7 +14,9 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: package_check.sh <build-dir>}" && pwd)
-title='The Morrowvale | Kestrand Tool'
+# KESTRAND_VERSION and KESTRAND_WINDOW_TITLE, as the build has them.
+source "$build/app_info.sh"
+title=$KESTRAND_WINDOW_TITLE
 # Debian's Python, which has python3-xlib, whatever python3 is first on PATH.
 x11_window=(/usr/bin/python3 "$here/x11_window.py")
 
@@ -66,7 +68,7 @@ echo "== Building the package"
 cd "$build"
 rm -f kestrand_*.deb
 cpack -G DEB >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' CMakeCache.txt)
+version=$KESTRAND_VERSION
 deb=kestrand_${version}_amd64.deb
 [ -f "$deb" ] || fail "cpack made no $deb: $(ls ./*.deb 2>/dev/null)"
 ls -l "$deb"
@@ -98,7 +100,7 @@ env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" \
     /usr/bin/kestrand >"$work/app.log" 2>&1 &
 app=$!
 
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^The Morrowvale \| Kestrand Tool$' |
+window=$(timeout 30 xdotool search --sync --onlyvisible --name "^${title//|/\\|}\$" |
     head -n 1) || true
 [ -n "$window" ] || fail "no window titled \"$title\" within 30 s"
 [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "window title"

@@ -1,12 +1,9 @@
 # Shared by the Windows scripts (sourced, not run): where things are, a clear
-# one-line failure, and the set-up every script starts with.
+# one-line failure, and the set-up every script starts with, which also sets
+# qt_version and KESTRAND_WINDOWS_QT.
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 toolchain=$repo/cmake/mingw-w64-x86_64.cmake
-qt_version=6.4.2
-cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/kestrand
-# The toolchain file finds the Qt for Windows here too.
-export KESTRAND_WINDOWS_QT=${KESTRAND_WINDOWS_QT:-$cache_root/qt-$qt_version-mingw}
 mingw=x86_64-w64-mingw32
 
 die() {
@@ -31,4 +28,23 @@ windows_setup() {
         die "$what is not installed and apt-get failed"
     done
     [ $apt_ok = 1 ] || die "apt-get failed to install the packages scripts/install-deps lists"
+    # The Qt for Windows: its version and folder, as the toolchain file has them.
+    read -r qt_version KESTRAND_WINDOWS_QT < <(cmake -P "$repo/cmake/windows-qt.cmake") &&
+        [ -n "$KESTRAND_WINDOWS_QT" ] || die "cmake/windows-qt.cmake names no Qt for Windows"
+    export KESTRAND_WINDOWS_QT
+}
+
+# What the Windows workflow presets need first and CMake cannot make: the
+# packages, the Qt for Windows, and the icon tool built for this machine
+# (it runs during the Windows build).
+windows_prerequisites() {
+    "$repo/scripts/windows/build-qt"
+    local log
+    log=$(mktemp)
+    if ! (cd "$repo" && cmake --workflow --preset host-tools) >"$log" 2>&1; then
+        tail -n 30 "$log" >&2
+        rm -f "$log"
+        die "building the icon tool (workflow preset host-tools) failed"
+    fi
+    rm -f "$log"
 }

@@ -1,5 +1,6 @@
 #include "kestrand_app.h"
 
+#include "app_info.h"
 #include "asset_catalogue.h"
 #include "frame_theme.h"
 #include "modern_entry.h"
@@ -78,7 +79,7 @@ KestrandApp::KestrandApp(PriceFeed &price_feed, QWidget *parent)
     , m_price_feed(price_feed)
 {
     setObjectName(QStringLiteral("root"));
-    setWindowTitle(QStringLiteral("The Morrowvale | Kestrand Tool"));
+    setWindowTitle(QStringLiteral(KESTRAND_WINDOW_TITLE));
     set_background(this, COLOR_NAVY);
 
     // The same themed look on every platform.

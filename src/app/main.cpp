@@ -1,3 +1,4 @@
+#include "app_info.h"
 #include "first_frame.h"
 #include "kestrand_app.h"
 #include "live_data.h"
@@ -37,7 +38,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "Ignoring QT_SCALE_FACTOR=%s: not a usable scale factor\n",
                      dropped.constData());
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrand"));
+    QApplication::setApplicationName(QStringLiteral(KESTRAND_APP_NAME));
     QApplication::setApplicationVersion(QStringLiteral(KESTRAND_VERSION));
     QApplication::setOrganizationName(QStringLiteral(KESTRAND_ORGANIZATION));
     QApplication::setOrganizationDomain(QStringLiteral(KESTRAND_ORGANIZATION_DOMAIN));
