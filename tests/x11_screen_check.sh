@@ -6,12 +6,13 @@
 # following the theme button both ways; with the work area reported empty,
 # as some X servers without a window manager do, it must fit the screen.
 #
-#   x11_screen_check.sh <kestrand> [screenshot.png]
+#   x11_screen_check.sh <kestrand> <window title> [screenshot.png]
 set -euo pipefail
 
-program=${1:?usage: x11_screen_check.sh <kestrand> [screenshot.png]}
-screenshot=${2:-}
-title='The Morrowvale | Kestrand Tool'
+usage="usage: x11_screen_check.sh <kestrand> <window title> [screenshot.png]"
+program=${1:?$usage}
+title=${2:?$usage}
+screenshot=${3:-}
 x11_window=(/usr/bin/python3 "$(cd "$(dirname "$0")" && pwd)/x11_window.py")
 
 work=$(mktemp -d)
