@@ -2,6 +2,9 @@
 # and the compiler's runtime), and, when cross-built on Linux, Wine to run the
 # tests in the build tree.
 
+# No link time in the executables' headers, so that builds repeat.
+add_link_options(LINKER:--no-insert-timestamp)
+
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
     OUTPUT_VARIABLE libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
