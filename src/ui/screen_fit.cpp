@@ -159,7 +159,7 @@ bool is_usable_scale_factor(const QByteArray &factor)
 QByteArray drop_unusable_scale_factor()
 {
     const char *name = "QT_SCALE_FACTOR";
-    const QByteArray factor = qgetenv(name);
+    QByteArray factor = qgetenv(name);
     if (!qEnvironmentVariableIsSet(name) || is_usable_scale_factor(factor))
         return {};
     qunsetenv(name);
