@@ -40,7 +40,9 @@ write_release_files() {
         echo "SOURCE_DATE_EPOCH ${SOURCE_DATE_EPOCH:-unset}"
         echo "debian $(cat /etc/debian_version 2>/dev/null || echo unknown)"
         if [ "$platform" = windows ]; then
-            echo "qt-for-windows $(cat "$KESTRAND_WINDOWS_QT/kestrand-qt.key")"
+            local qt_dir
+            read -r _ qt_dir < <(cmake -P "$repo/cmake/windows-qt.cmake")
+            echo "qt-for-windows $(cat "$qt_dir/kestrand-qt.key")"
         fi
         dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' "${inputs[@]}" 2>/dev/null |
             sort
