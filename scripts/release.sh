@@ -16,13 +16,14 @@ release_date_from_commit() {
 # The Debian packages whose versions make the bytes of a release.
 release_inputs_linux=(
     gcc-12 g++-12 cpp-12 libstdc++-12-dev libc6-dev binutils libgcc-s1
-    cmake ninja-build dpkg-dev libarchive13 zlib1g xz-utils gzip
+    cmake ninja-build dpkg dpkg-dev libarchive13 zlib1g xz-utils gzip
     qt6-base-dev qt6-base-dev-tools libqt6core6 libqt6gui6 libqt6widgets6
     libqt6network6 libqt6svg6 qt6-svg-dev libxcb1-dev
 )
 release_inputs_windows=(
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev mingw-w64-common nsis nsis-common
+    strip-nondeterminism libfile-stripnondeterminism-perl libarchive-zip-perl
     cmake ninja-build qt6-base-dev-tools libqt6svg6 libarchive13
 )
 
