@@ -1,6 +1,7 @@
 #include "screen_fit.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -31,14 +32,21 @@ QMargins frame_margins(const QWidget *window)
 class ScreenKeeper : public QObject
 {
 public:
-    ScreenKeeper(QWidget *window, const QSize &minimum)
+    ScreenKeeper(QWidget *window, const QSize &wanted, const QSize &minimum)
         : QObject(window)
         , m_window(window)
+        , m_wanted(wanted)
         , m_minimum(minimum)
     {
         QWindow *surface = window->windowHandle();
         connect(surface, &QWindow::screenChanged, this, &ScreenKeeper::watch_screen);
+        // Qt leaves a window without a screen when its last screen goes
+        // (a laptop docking, a display reconfigured) and does not give it
+        // the next screen that comes.
+        connect(qGuiApp, &QGuiApplication::screenAdded, this, &ScreenKeeper::adopt_screen);
+        connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &ScreenKeeper::adopt_screen);
         watch_screen(surface->screen());
+        adopt_screen();
         window->installEventFilter(this);
     }
 
@@ -70,6 +78,22 @@ private:
         schedule(Fit::Reachable);
     }
 
+    void adopt_screen()
+    {
+        QWindow *surface = m_window->windowHandle();
+        if (!surface || surface->screen() || !QGuiApplication::primaryScreen())
+            return;
+        // Qt makes the native window anew on the new screen and leaves it
+        // unshown, while the widget is not hidden either: hidden first, so
+        // that showing it shows the new native window.
+        const bool visible = m_window->isVisible();
+        surface->setScreen(QGuiApplication::primaryScreen()); // refitted on screenChanged
+        if (visible && !m_window->isVisible()) {
+            m_window->hide();
+            m_window->show();
+        }
+    }
+
     // After the event that asked for it, once Qt has settled the window's
     // new screen and geometry.
     void schedule(Fit fit)
@@ -92,17 +116,25 @@ private:
         const QRect area = usable_area(m_window->screen());
         if (area.isEmpty())
             return;
-        const QRect frame = m_window->frameGeometry();
+        QRect frame = m_window->frameGeometry();
         const QMargins margins = frame_margins(m_window);
-        m_window->setMinimumSize(m_minimum.boundedTo(client_room(area, margins)));
+        const QSize minimum = m_minimum.boundedTo(client_room(area, margins));
+        m_window->setMinimumSize(minimum);
         if (fit == Fit::Reachable) {
-            // A window that fits and whose title bar the trader can still
-            // grab stays where it was put, even across two screens.
+            // A window that fits, is not below its minimum (a change of
+            // scaling can shrink it) and whose title bar the trader can
+            // still grab stays where it was put, even across two screens.
             const bool fits = frame.width() <= area.width() && frame.height() <= area.height();
+            const bool whole =
+                m_window->width() >= minimum.width() && m_window->height() >= minimum.height();
             const QRect title_bar(frame.topLeft(),
                                   QSize(frame.width(), std::max(margins.top(), 1)));
-            if (fits && area.intersects(title_bar))
+            if (fits && whole && area.intersects(title_bar))
                 return;
+        } else {
+            // As large as wanted where that fits: the screen or its scaling
+            // may have changed since the window was sized.
+            frame.setSize(m_wanted.grownBy(margins));
         }
         const QRect fitted = fit_frame(frame, margins, m_minimum, area);
         if (fitted == frame)
@@ -112,6 +144,7 @@ private:
     }
 
     QWidget *m_window;
+    QSize m_wanted;
     QSize m_minimum;
     std::array<QMetaObject::Connection, 2> m_screen_changes;
     bool m_shown = false;
@@ -170,11 +203,14 @@ void keep_on_screen(QWidget *window, const QSize &wanted, const QSize &minimum)
 {
     Q_ASSERT(window->isWindow());
     window->resize(wanted);
-    const QRect area = usable_area(window->screen());
+    const QRect area_before = usable_area(window->screen());
     // Set before the native window exists, which takes it from here.
-    window->setMinimumSize(area.isEmpty() ? minimum : minimum.boundedTo(area.size()));
+    window->setMinimumSize(area_before.isEmpty() ? minimum : minimum.boundedTo(area_before.size()));
     window->winId(); // the frame's borders are known from here on where the system tells them
-    new ScreenKeeper(window, minimum);
+    new ScreenKeeper(window, wanted, minimum);
+    // Making the native window may have moved it to another screen, or the
+    // screen may have changed meanwhile.
+    const QRect area = usable_area(window->windowHandle()->screen());
     if (area.isEmpty())
         return;
 
