@@ -4,6 +4,7 @@
 // screen goes away.
 
 #include "app_fixture.h"
+#include "palette.h"
 #include "screen_fit.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlatformSurfaceEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -106,16 +108,16 @@ QStringList cut_texts(const QWidget *root)
     return cut;
 }
 
-// Whether widget can be scrolled into the view of the scrolling area, as
-// much of it as the view can show.
-bool reachable(QScrollArea *area, QWidget *widget)
+// Whether, scrolled to the end, the scrolling area shows every one of widgets
+// whole.
+bool shown_at_end(QScrollArea *area, const QList<QWidget *> &widgets)
 {
-    area->ensureWidgetVisible(widget, 0, 0);
+    QCoreApplication::processEvents(); // a pending layout of the content
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     const QRect view = area->viewport()->rect();
-    const QRect shown =
-        view.intersected({widget->mapTo(area->viewport(), QPoint()), widget->size()});
-    return shown.width() == std::min(widget->width(), view.width()) &&
-           shown.height() == std::min(widget->height(), view.height());
+    return std::all_of(widgets.begin(), widgets.end(), [&](const QWidget *widget) {
+        return view.contains(QRect(widget->mapTo(area->viewport(), QPoint()), widget->size()));
+    });
 }
 
 } // namespace
@@ -136,9 +138,12 @@ private slots:
     void opens_on_screen_data();
     void opens_on_screen();
     void minimum_size();
+    void fixed_area_scrolls_on_short_window();
     void follows_to_another_screen();
     void screen_removed();
     void screen_smaller_than_minimum();
+    void screen_changes_while_window_is_made_data();
+    void screen_changes_while_window_is_made();
 
 private:
     QJsonArray m_start_screens;
@@ -241,13 +246,22 @@ void tst_ScreenFit::opens_on_screen_data()
     QTest::addColumn<QSize>("pixels");
     QTest::addColumn<int>("dpi");
 
-    QTest::newRow("1920x1080 at 100 %") << QSize(1920, 1080) << 96;
+    // The laptop screens traders have, at 100 % and 150 %: those 800 pixels
+    // tall or less are shorter than the window and its frame.
+    for (const QSize pixels : {QSize(1024, 768), QSize(1280, 720), QSize(1280, 800),
+                               QSize(1366, 768), QSize(1440, 900), QSize(1920, 1080)}) {
+        for (const int dpi : {96, 144}) {
+            const QByteArray row = QByteArray::number(pixels.width()) + 'x' +
+                                   QByteArray::number(pixels.height()) + " at " +
+                                   QByteArray::number(dpi * 100 / 96) + " %";
+            QTest::newRow(row.constData()) << pixels << dpi;
+        }
+    }
     QTest::newRow("1920x1080 at 125 %") << QSize(1920, 1080) << 120;
-    QTest::newRow("1920x1080 at 150 %") << QSize(1920, 1080) << 144;
     QTest::newRow("1920x1080 at 175 %") << QSize(1920, 1080) << 168;
     QTest::newRow("1920x1080 at 200 %") << QSize(1920, 1080) << 192;
-    QTest::newRow("1366x768 at 100 %") << QSize(1366, 768) << 96;
     QTest::newRow("1280x800 at 125 %") << QSize(1280, 800) << 120;
+    QTest::newRow("1366x768 at 125 %") << QSize(1366, 768) << 120;
     QTest::newRow("2560x1440 at 175 %") << QSize(2560, 1440) << 168;
     QTest::newRow("2560x1440 at 200 %") << QSize(2560, 1440) << 192;
     QTest::newRow("3840x2160 at 200 %") << QSize(3840, 2160) << 192;
@@ -275,16 +289,18 @@ void tst_ScreenFit::opens_on_screen()
     if (room.width() < m_minimum.width() || room.height() < m_minimum.height())
         return; // a screen smaller than the window's minimum: fitting is all
 
-    // The header and the fixed area stay whole; the scrolling area takes the
-    // difference and still brings the results and the button into view.
-    for (const char *name : {"header_frame", "fixed_container"}) {
-        const auto *part = w.find<QWidget>(name);
-        QCOMPARE(part->height(), part->sizeHint().height());
-        QCOMPARE(part->width(), w.root->width());
-    }
+    // The header stays whole at the top, and the fixed area whole under it,
+    // or on a short window at the top of the scrolling content; scrolled to
+    // the end, the results panel and the button show whole.
+    const auto *header = w.find<QWidget>("header_frame");
+    QCOMPARE(header->height(), header->sizeHint().height());
+    QCOMPARE(header->width(), w.root->width());
     auto *canvas = w.find<QScrollArea>("canvas");
-    QVERIFY(reachable(canvas, w.find<QWidget>("result_frame")));
-    QVERIFY(reachable(canvas, w.find<QWidget>("btn_calc")));
+    const auto *fixed = w.find<QWidget>("fixed_container");
+    QCOMPARE(fixed->height(), fixed->sizeHint().height());
+    const bool folded = fixed->parentWidget() == canvas->widget();
+    QCOMPARE(fixed->width(), folded ? canvas->widget()->width() : w.root->width());
+    QVERIFY(shown_at_end(canvas, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
 
     // No text cut, in either theme, with and without the danger banner.
     QCOMPARE(cut_texts(w.root), QStringList());
@@ -295,7 +311,7 @@ void tst_ScreenFit::opens_on_screen()
     w.find<QAbstractButton>("btn_theme")->click();
     QCoreApplication::processEvents();
     QCOMPARE(cut_texts(w.root), QStringList());
-    QVERIFY(reachable(canvas, w.find<QWidget>("btn_calc")));
+    QVERIFY(shown_at_end(canvas, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
 }
 
 void tst_ScreenFit::minimum_size()
@@ -317,7 +333,44 @@ void tst_ScreenFit::minimum_size()
     const auto *risk_row = w.find<QWidget>("entry_risk_container");
     QVERIFY(canvas->viewport()->height() >= 2 * risk_row->height());
     QCOMPARE(cut_texts(w.root), QStringList());
-    QVERIFY(reachable(canvas, w.find<QWidget>("btn_calc")));
+    QVERIFY(shown_at_end(canvas, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
+}
+
+// On a window too short to show the results panel and the button under the
+// fixed area, the fixed area scrolls with them, and it goes back under the
+// header once the window is tall again; the trader typing into it keeps the
+// focus, its gold border and the order of the inputs.
+void tst_ScreenFit::fixed_area_scrolls_on_short_window()
+{
+    Window w;
+    w.show();
+    QTRY_COMPARE(w.root->size(), WANTED);
+    auto *fixed = w.find<QWidget>("fixed_container");
+    auto *canvas = w.find<QScrollArea>("canvas");
+    auto *balance = w.find<QLineEdit>("entry_balance");
+    const auto *border = w.find<QWidget>("entry_balance_border");
+    QCOMPARE(fixed->parentWidget(), w.root);
+    w.root->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.root));
+    balance->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(balance->hasFocus());
+
+    w.root->resize(WANTED.width(), w.root->minimumHeight());
+    QTRY_COMPARE(fixed->parentWidget(), canvas->widget());
+    QVERIFY(balance->hasFocus());
+    QCOMPARE(border->palette().color(QPalette::Window), QColor(COLOR_GOLD));
+    QVERIFY(shown_at_end(canvas, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
+    QTest::keyClick(balance, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.find<QWidget>("entry_risk"));
+
+    balance->setFocus(Qt::TabFocusReason);
+    w.root->resize(WANTED);
+    QTRY_COMPARE(fixed->parentWidget(), w.root);
+    QTRY_COMPARE(fixed->geometry(), QRect(0, w.find<QWidget>("header_frame")->height(),
+                                          w.root->width(), fixed->sizeHint().height()));
+    QVERIFY(fixed->isVisible());
+    QVERIFY(balance->hasFocus());
+    QVERIFY(shown_at_end(canvas, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
 }
 
 // A trader moves the window from a large screen at 100 % onto a laptop at
@@ -346,9 +399,12 @@ void tst_ScreenFit::screen_removed()
     w.show();
     QTRY_COMPARE(w.root->screen()->name(), QStringLiteral("projector"));
 
+    // Its only screen goes before the next one comes: the window must not
+    // be left hidden, or on no screen.
     QVERIFY(set_screens(m_start_screens));
     QScreen *left = QGuiApplication::primaryScreen();
-    QTRY_COMPARE(w.root->screen(), left);
+    QTRY_COMPARE(w.root->windowHandle()->screen(), left);
+    QTRY_VERIFY(w.root->windowHandle()->isExposed());
     QTRY_VERIFY(left->availableGeometry().contains(w.root->frameGeometry()));
     QVERIFY(w.root->isVisible());
 }
@@ -361,6 +417,70 @@ void tst_ScreenFit::screen_smaller_than_minimum()
     w.show();
     QTRY_VERIFY(tiny->availableGeometry().contains(w.root->frameGeometry()));
     QVERIFY(w.root->width() > 0 && w.root->height() > 0);
+}
+
+void tst_ScreenFit::screen_changes_while_window_is_made_data()
+{
+    QTest::addColumn<QJsonArray>("before");
+    QTest::addColumn<QJsonArray>("after");
+
+    const QJsonObject tall = screen_spec(QStringLiteral("tall"), QRect(0, 0, 1920, 1200), 96);
+    const QJsonObject laptop = screen_spec(QStringLiteral("laptop"), QRect(0, 0, 1366, 768), 96);
+    QTest::newRow("shrinks to a laptop's") << QJsonArray{tall} << QJsonArray{laptop};
+    QTest::newRow("grows from a laptop's") << QJsonArray{laptop} << QJsonArray{tall};
+    QTest::newRow("goes to 150 %")
+        << QJsonArray{laptop}
+        << QJsonArray{screen_spec(QStringLiteral("laptop"), QRect(0, 0, 1366, 768), 144)};
+    QTest::newRow("replaced by another screen")
+        << QJsonArray{laptop}
+        << QJsonArray{screen_spec(QStringLiteral("projector"), QRect(0, 0, 1024, 768), 144)};
+}
+
+// The screen changes between the window asking for its native surface and
+// getting it: it still opens on a screen that exists, as large as fits.
+void tst_ScreenFit::screen_changes_while_window_is_made()
+{
+    QFETCH(QJsonArray, before);
+    QFETCH(QJsonArray, after);
+    QVERIFY(set_screens(before));
+
+    struct ChangeScreens : QObject
+    {
+        QJsonArray after;
+        bool changed = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (!changed && event->type() == QEvent::PlatformSurface && watched->isWindowType() &&
+                static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
+                    QPlatformSurfaceEvent::SurfaceCreated) {
+                changed = true;
+                set_screens(after);
+            }
+            return false;
+        }
+    } change;
+    change.after = after;
+    qApp->installEventFilter(&change);
+    Window w;
+    qApp->removeEventFilter(&change);
+    QVERIFY(change.changed);
+    w.show();
+
+    QScreen *screen = w.root->screen();
+    QVERIFY(QGuiApplication::screens().contains(screen));
+    const QRect area = screen->availableGeometry();
+    QTRY_VERIFY(area.contains(w.root->frameGeometry()));
+    // As large as fits, but for the frame's borders rounded to logical
+    // pixels at 150 %.
+    const QSize fits =
+        WANTED.boundedTo(area.size().shrunkBy(w.root->windowHandle()->frameMargins()));
+    QTRY_VERIFY2(w.root->width() <= fits.width() && w.root->width() >= fits.width() - 2 &&
+                     w.root->height() <= fits.height() && w.root->height() >= fits.height() - 2,
+                 qPrintable(QStringLiteral("%1x%2, not %3x%4")
+                                .arg(w.root->width())
+                                .arg(w.root->height())
+                                .arg(fits.width())
+                                .arg(fits.height())));
 }
 
 // As the program starts: a scale factor no window can be shown at is

@@ -2,6 +2,7 @@
 
 #include "app_info.h"
 #include "asset_catalogue.h"
+#include "fixed_area_fold.h"
 #include "frame_theme.h"
 #include "modern_entry.h"
 #include "palette.h"
@@ -25,6 +26,11 @@
 namespace kestrand {
 
 namespace {
+
+// Around the results panel and the calculate button at the end of the
+// scrolling content.
+constexpr QMargins RESULT_FRAME_MARGIN{15, 20, 15, 20};
+constexpr QMargins BTN_CALC_MARGIN{15, 0, 15, 30};
 
 // Adds child under the widgets already stacked in parent, with a margin
 // outside it (left, top, right, bottom) through which the parent shows.
@@ -89,6 +95,14 @@ KestrandApp::KestrandApp(PriceFeed &price_feed, QWidget *parent)
     build_header();
     build_fixed_area();
     build_scrolling_area();
+    // On a short window the results panel and the button must still show
+    // together: the fixed area then scrolls with them.
+    new FixedAreaFold(qobject_cast<QVBoxLayout *>(layout()), m_fixed_container, m_scrolling_area,
+                      [this] {
+                          return RESULT_FRAME_MARGIN.top() + m_result_frame->tallest_height() +
+                                 RESULT_FRAME_MARGIN.bottom() + BTN_CALC_MARGIN.top() +
+                                 m_btn_calc->sizeHint().height() + BTN_CALC_MARGIN.bottom();
+                      });
     keep_on_screen(this, QSize(420, 800), minimum_window_size());
     set_dark_frame(this, false);
 
@@ -364,9 +378,10 @@ void KestrandApp::build_scrolling_area()
                                         QStringLiteral("entry_asset"), QStringLiteral("10"));
 
     m_result_frame = new ResultsPanel(scrollable_container);
-    stack(scrollable_container, m_result_frame, {15, 20, 15, 20});
+    stack(scrollable_container, m_result_frame, RESULT_FRAME_MARGIN);
 
     auto *btn_calc = new QPushButton(QStringLiteral("CALCULATE / RESET"), scrollable_container);
+    m_btn_calc = btn_calc;
     btn_calc->setObjectName(QStringLiteral("btn_calc"));
     btn_calc->setFont(make_font(11, true));
     btn_calc->setFlat(true);
@@ -374,7 +389,7 @@ void KestrandApp::build_scrolling_area()
     btn_calc->setStyleSheet(button_sheet(COLOR_WHITE, COLOR_NAVY, COLOR_NAVY, COLOR_GOLD,
                                          QStringLiteral("12px 0px"), true));
     connect(btn_calc, &QPushButton::clicked, this, &KestrandApp::calculate);
-    stack(scrollable_container, btn_calc, {15, 0, 15, 30});
+    stack(scrollable_container, btn_calc, BTN_CALC_MARGIN);
 }
 
 bool KestrandApp::eventFilter(QObject *watched, QEvent *event)

@@ -69,6 +69,7 @@ private:
     QLineEdit *m_entry_sl = nullptr;
     QLineEdit *m_entry_asset = nullptr;
     ResultsPanel *m_result_frame = nullptr;
+    QPushButton *m_btn_calc = nullptr;
 };
 
 } // namespace kestrand

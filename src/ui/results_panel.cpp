@@ -99,6 +99,12 @@ void ResultsPanel::show_figures(const calc::PanelText &figures)
     set_danger(figures.danger);
 }
 
+int ResultsPanel::tallest_height() const
+{
+    const int height = sizeHint().height();
+    return m_lbl_warning->isHidden() ? height + m_lbl_warning->sizeHint().height() : height;
+}
+
 void ResultsPanel::set_danger(bool danger)
 {
     if (danger == m_danger)

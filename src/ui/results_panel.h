@@ -19,6 +19,8 @@ public:
 
     void show_figures(const calc::PanelText &figures);
     [[nodiscard]] bool is_danger() const noexcept { return m_danger; }
+    // Its height with the danger banner shown, whether it shows or not.
+    [[nodiscard]] int tallest_height() const;
 
 private:
     void set_danger(bool danger);

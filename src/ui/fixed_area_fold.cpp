@@ -1,0 +1,65 @@
+#include "fixed_area_fold.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <utility>
+
+namespace kestrand {
+
+FixedAreaFold::FixedAreaFold(QBoxLayout *column, QWidget *fixed, QScrollArea *area,
+                             std::function<int()> end_height)
+    : QObject(area)
+    , m_column(column)
+    , m_fixed(fixed)
+    , m_area(area)
+    , m_end_height(std::move(end_height))
+    , m_index(column->indexOf(fixed))
+{
+    Q_ASSERT(m_index >= 0);
+    Q_ASSERT(area->widget() && qobject_cast<QBoxLayout *>(area->widget()->layout()));
+    area->installEventFilter(this);
+}
+
+bool FixedAreaFold::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area && event->type() == QEvent::Resize)
+        update();
+    return false;
+}
+
+void FixedAreaFold::update()
+{
+    // The scrolling area's height with the fixed area above it, as a
+    // layout gives it: the fixed area keeps its own height.
+    const int fixed_height = m_fixed->sizeHint().height();
+    const int unfolded = m_area->height() - (m_folded ? fixed_height : 0);
+    const bool fold = unfolded < m_end_height();
+    if (fold != m_folded)
+        move_fixed_area(fold);
+}
+
+void FixedAreaFold::move_fixed_area(bool fold)
+{
+    m_folded = fold;
+    // Moving a widget clears focus inside it; the trader keeps typing where
+    // they were.
+    const QPointer<QWidget> focus = m_fixed->window()->focusWidget();
+    const bool focus_inside = focus && m_fixed->isAncestorOf(focus);
+    auto *content = static_cast<QBoxLayout *>(m_area->widget()->layout());
+    if (fold) {
+        m_column->removeWidget(m_fixed);
+        content->insertWidget(0, m_fixed);
+    } else {
+        content->removeWidget(m_fixed);
+        m_column->insertWidget(m_index, m_fixed);
+    }
+    m_fixed->show();
+    if (focus_inside && focus)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace kestrand
