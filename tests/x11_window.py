@@ -3,6 +3,10 @@
 
     x11_window.py icons <window-id>   prints the sizes of the window's icons
     x11_window.py close <window-id>   asks the window to close
+    x11_window.py column <window-id> <x>
+                                      prints the runs of one colour down the
+                                      window's pixel column x, top first, one
+                                      "#RRGGBB length" a line
 
 Closing sends the WM_DELETE_WINDOW message a window manager sends when the
 user clicks a window's close button; under a bare X server there is no
@@ -40,14 +44,36 @@ def close(screen, window):
     return 0
 
 
+def column_runs(window, x):
+    """Runs of one colour down pixel column x, as (#RRGGBB, length), top first."""
+    height = window.get_geometry().height
+    image = window.get_image(x, 0, 1, height, X.ZPixmap, 0xFFFFFFFF)
+    data = image.data
+    step = len(data) // height  # 4 bytes a pixel, blue first, at depth 24 and 32
+    runs = []
+    for y in range(height):
+        blue, green, red = data[y * step], data[y * step + 1], data[y * step + 2]
+        colour = f"#{red:02X}{green:02X}{blue:02X}"
+        if runs and runs[-1][0] == colour:
+            runs[-1][1] += 1
+        else:
+            runs.append([colour, 1])
+    return runs
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("icons", "close"):
+    commands = {"icons": 3, "close": 3, "column": 4}
+    if len(sys.argv) < 2 or commands.get(sys.argv[1]) != len(sys.argv):
         print(__doc__, file=sys.stderr)
         return 2
     screen = display.Display()
     window = screen.create_resource_object("window", int(sys.argv[2], 0))
     if sys.argv[1] == "icons":
         print(" ".join(icon_sizes(screen, window)))
+        return 0
+    if sys.argv[1] == "column":
+        for colour, length in column_runs(window, int(sys.argv[3])):
+            print(colour, length)
         return 0
     return close(screen, window)
 
