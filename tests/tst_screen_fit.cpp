@@ -142,6 +142,8 @@ private slots:
     void follows_to_another_screen();
     void screen_removed();
     void screen_smaller_than_minimum();
+    void native_window_made_within_screen_data();
+    void native_window_made_within_screen();
     void screen_changes_while_window_is_made_data();
     void screen_changes_while_window_is_made();
 
@@ -417,6 +419,57 @@ void tst_ScreenFit::screen_smaller_than_minimum()
     w.show();
     QTRY_VERIFY(tiny->availableGeometry().contains(w.root->frameGeometry()));
     QVERIFY(w.root->width() > 0 && w.root->height() > 0);
+}
+
+void tst_ScreenFit::native_window_made_within_screen_data()
+{
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<int>("dpi");
+
+    QTest::newRow("1366x768 at 100 %") << QSize(1366, 768) << 96;
+    QTest::newRow("1280x720 at 100 %") << QSize(1280, 720) << 96;
+    QTest::newRow("1024x768 at 150 %") << QSize(1024, 768) << 144;
+    QTest::newRow("320x240, below the minimum") << QSize(320, 240) << 96;
+}
+
+// Windows cuts a new native window larger than its screen, and Qt then
+// resizes the widgets from inside the making of that window: the window is
+// made at a size that leaves its screen room for a frame, and given its
+// real size afterwards.
+void tst_ScreenFit::native_window_made_within_screen()
+{
+    QFETCH(QSize, pixels);
+    QFETCH(int, dpi);
+    QVERIFY(set_screens({screen_spec(QStringLiteral("laptop"), QRect(QPoint(), pixels), dpi)}));
+    QScreen *screen = screen_named(QStringLiteral("laptop"));
+
+    struct SizeAtCreation : QObject
+    {
+        QSize size;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (size.isEmpty() && event->type() == QEvent::PlatformSurface &&
+                static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
+                    QPlatformSurfaceEvent::SurfaceCreated)
+                size = static_cast<QWindow *>(watched)->size();
+            return false;
+        }
+    } created;
+    qApp->installEventFilter(&created);
+    Window w;
+    qApp->removeEventFilter(&created);
+    QVERIFY(!created.size.isEmpty());
+    // A title bar of 48 logical pixels and borders of 8 fit around it.
+    const QSize area = screen->availableGeometry().size();
+    QVERIFY2(created.size.width() + 16 <= area.width() &&
+                 created.size.height() + 56 <= area.height(),
+             qPrintable(QStringLiteral("made at %1x%2 on %3x%4")
+                            .arg(created.size.width())
+                            .arg(created.size.height())
+                            .arg(area.width())
+                            .arg(area.height())));
+    w.show();
+    QTRY_VERIFY(screen->availableGeometry().contains(w.root->frameGeometry()));
 }
 
 void tst_ScreenFit::screen_changes_while_window_is_made_data()

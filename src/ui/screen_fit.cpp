@@ -14,6 +14,10 @@ namespace kestrand {
 
 namespace {
 
+// Room for a frame not known yet: Windows' borders and title bar, also with
+// a large caption font.
+constexpr QMargins FRAME_ALLOWANCE(16, 64, 16, 16);
+
 QSize client_room(const QRect &available, const QMargins &margins) noexcept
 {
     return available.size().shrunkBy(margins).expandedTo({1, 1});
@@ -202,25 +206,42 @@ QByteArray drop_unusable_scale_factor()
 void keep_on_screen(QWidget *window, const QSize &wanted, const QSize &minimum)
 {
     Q_ASSERT(window->isWindow());
-    window->resize(wanted);
+    // The native window is made at a size its screen holds, frame and all.
+    // Windows cuts a new window larger than the screen, and Qt 6.4's Windows
+    // plugin then hands the cut size to the widgets from inside the making
+    // of the native window (QWindowsWindow::initialize), which lays out the
+    // whole window before Qt has finished making it; under Wine on screens
+    // 800 pixels tall or less that start ended in a read through a bad
+    // pointer. The real size follows once the frame is known.
     const QRect area_before = usable_area(window->screen());
-    // Set before the native window exists, which takes it from here.
-    window->setMinimumSize(area_before.isEmpty() ? minimum : minimum.boundedTo(area_before.size()));
+    const QSize first =
+        area_before.isEmpty()
+            ? wanted
+            : wanted.boundedTo(area_before.size().shrunkBy(FRAME_ALLOWANCE)).expandedTo({1, 1});
+    window->setMinimumSize(minimum.boundedTo(first));
+    window->resize(first);
     window->winId(); // the frame's borders are known from here on where the system tells them
     new ScreenKeeper(window, wanted, minimum);
     // Making the native window may have moved it to another screen, or the
     // screen may have changed meanwhile.
     const QRect area = usable_area(window->windowHandle()->screen());
-    if (area.isEmpty())
+    if (area.isEmpty()) {
+        window->setMinimumSize(minimum);
+        window->resize(wanted);
         return;
+    }
 
     const QMargins margins = window->windowHandle()->frameMargins();
     window->setMinimumSize(minimum.boundedTo(client_room(area, margins)));
-    QRect frame(QPoint(), wanted.grownBy(margins));
-    if (frame.width() <= area.width() && frame.height() <= area.height())
-        return; // the system places it, as any other window
-    // Centred across the area, from its top.
-    frame.moveTopLeft({area.left() + (area.width() - frame.width()) / 2, area.top()});
+    QRect frame(window->frameGeometry().topLeft(), wanted.grownBy(margins));
+    if (area.contains(frame)) {
+        window->resize(wanted); // where the system put it, as any other window
+        return;
+    }
+    // Too large for the area: centred across it, from its top; otherwise
+    // moved only as far as it must.
+    if (frame.width() > area.width() || frame.height() > area.height())
+        frame.moveTopLeft({area.left() + (area.width() - frame.width()) / 2, area.top()});
     const QRect fitted = fit_frame(frame, margins, minimum, area);
     window->resize(fitted.size().shrunkBy(margins));
     window->move(fitted.topLeft());
