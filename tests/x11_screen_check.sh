@@ -5,6 +5,9 @@
 # inside the work area, with its frame's theme variant (_GTK_THEME_VARIANT)
 # following the theme button both ways; with the work area reported empty,
 # as some X servers without a window manager do, it must fit the screen.
+# Last, on a 1366x768 laptop screen at 150 % under a window manager
+# (openbox), whose frame comes only once the window is shown, the window
+# with its frame and title bar must lie inside the screen.
 #
 #   x11_screen_check.sh <kestrand> <window title> [screenshot.png]
 set -euo pipefail
@@ -20,8 +23,10 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 app=
 xvfb=
+wm=
 cleanup() {
     if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
+    if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; fi
     if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -45,14 +50,24 @@ wait_until() {
     return 1
 }
 
-# -noreset: the resources and root properties set below would otherwise go
-# with the last client.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" \
-    >/dev/null 2>&1 &
-xvfb=$!
-wait_until test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-echo 'Xft.dpi: 144' | xrdb -merge
+# Starts the X server with one screen of a size (WIDTHxHEIGHT) at 150 %.
+start_display() {
+    if [ -n "$xvfb" ]; then
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    fi
+    rm -f "$work/display"
+    # -noreset: the resources and root properties set below would otherwise
+    # go with the last client.
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$work/display" \
+        >/dev/null 2>&1 &
+    xvfb=$!
+    wait_until test -s "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(cat "$work/display")"
+    echo 'Xft.dpi: 144' | xrdb -merge
+}
+
+start_display 1920x1080
 
 # x, y, width and height of the window, in device pixels.
 geometry() {
@@ -123,4 +138,27 @@ start
 check_inside 1920 1080
 stop
 
-echo "PASSED: the window fits the work area at 150 % and its frame follows the theme"
+echo "== 150 % on 1366x768 under a window manager"
+start_display 1366x768
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until has_wm || fail "openbox did not start"
+start
+# The frame arrives after the window is shown, and the window follows it.
+frame_inside() {
+    local extents left right top bottom x y width height
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
+    [ -n "$extents" ] || return 1
+    IFS=', ' read -r left right top bottom <<<"$extents"
+    read -r x y width height < <(geometry)
+    [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] &&
+        [ $((x + width + right)) -le 1366 ] && [ $((y + height + bottom)) -le 768 ]
+}
+wait_until frame_inside || {
+    read -r x y width height < <(geometry)
+    fail "the window ($width x $height at $x,$y, frame $(xprop -id "$window" _NET_FRAME_EXTENTS)) is not inside the screen with its frame"
+}
+stop
+
+echo "PASSED: the window fits the work area at 150 %, its frame follows the theme, and under a window manager its frame fits a laptop's screen"

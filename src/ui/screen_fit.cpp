@@ -59,9 +59,16 @@ protected:
     {
         // Once shown, the frame's real size is known (a window manager adds
         // its title bar only then) and the system has placed the window.
-        if (watched == m_window && event->type() == QEvent::Show && !m_shown) {
+        if (watched != m_window)
+            return false;
+        if (event->type() == QEvent::Show && !m_shown) {
             m_shown = true;
             schedule(Fit::Wholly);
+        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+                   event->spontaneous()) {
+            // An X11 window manager adds its frame only after the window is
+            // shown, and may place it with its title bar off the screen.
+            schedule(Fit::Reachable);
         }
         return false;
     }
