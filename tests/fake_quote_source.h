@@ -19,13 +19,17 @@ public:
     quint64 request_price(const QString &symbol) override
     {
         requests.append({++m_next_id, symbol});
+        emit asked();
         return m_next_id;
     }
 
-    void answer(int index, bool ok, double price)
+    // A failure without more said is an answer that held no price.
+    void answer(int index, bool ok, double price, QuoteFailure failure = {})
     {
+        if (!ok && failure.kind == QuoteFailure::Kind::None)
+            failure = {QuoteFailure::Kind::NoPrice, 200, std::nullopt};
         const auto &request = requests.at(index);
-        emit finished(request.id, request.symbol, ok, price);
+        emit finished(request.id, request.symbol, ok, price, failure);
     }
 
     struct Request
@@ -34,6 +38,10 @@ public:
         QString symbol;
     };
     QVector<Request> requests;
+
+signals:
+    // A request was made, and is the last of requests.
+    void asked();
 
 private:
     quint64 m_next_id = 0;

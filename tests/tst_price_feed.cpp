@@ -6,6 +6,7 @@
 #include "fake_quote_source.h"
 #include "price_feed.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -44,6 +45,70 @@ struct Feed
     QSignalSpy missing{&feed, &PriceFeed::live_data_missing};
 };
 
+using Kind = QuoteFailure::Kind;
+
+// A feed on a scripted source and on clocks the test turns: its timer is
+// ticked by hand, every request is answered at once with what the script
+// says for it.
+struct PacedFeed
+{
+    using Script = std::function<QuoteFailure(int n)>;
+
+    explicit PacedFeed(Script answer = {})
+        : script(std::move(answer))
+    {
+        feed.findChild<QTimer *>(QStringLiteral("price_timer"))->stop();
+        QObject::connect(&quotes, &FakeQuoteSource::asked, &quotes, [this] {
+            const auto n = int(quotes.requests.size() - 1);
+            asked_at.append(int(now.count() / 1000));
+            if (script && answer_at_once) {
+                const QuoteFailure failure = script(n);
+                quotes.answer(n, failure.kind == Kind::None, 1.0436, failure);
+            }
+        });
+    }
+
+    void tick()
+    {
+        QMetaObject::invokeMethod(feed.findChild<QTimer *>(QStringLiteral("price_timer")),
+                                  "timeout");
+    }
+
+    // The 5-second cycle from the present time for seconds.
+    void run_for(int seconds)
+    {
+        for (int i = 0; i < seconds / 5; ++i) {
+            now += 5s;
+            tick();
+        }
+    }
+
+    std::chrono::milliseconds now{0};
+    double jitter = 0.999;
+    Script script;
+    bool answer_at_once = true;
+    QList<int> asked_at; // seconds
+    FakeQuoteSource quotes;
+    PriceFeed feed{
+        &quotes, true, nullptr,
+        FeedClocks{
+            [this] { return std::chrono::steady_clock::time_point(now); },
+            [this] { return QDateTime(QDate(2026, 12, 15), QTime(14, 0)).addMSecs(now.count()); },
+            [this] { return jitter; }}};
+    QSignalSpy details{&feed, &PriceFeed::detail_changed};
+    QSignalSpy held_back{&feed, &PriceFeed::held_back};
+
+    [[nodiscard]] QString detail() const
+    {
+        return details.isEmpty() ? QString() : details.constLast().at(0).toString();
+    }
+};
+
+QuoteFailure refused(std::optional<std::chrono::seconds> retry_after = std::nullopt)
+{
+    return {Kind::TooManyRequests, 429, retry_after};
+}
+
 } // namespace
 
 class tst_PriceFeed : public QObject
@@ -66,6 +131,15 @@ private slots:
     void unavailable_live_data();
     void live_data_settled_once_on_first_need_data();
     void live_data_settled_once_on_first_need();
+
+    void pacing_data();
+    void pacing();
+    void detail_data();
+    void detail();
+    void refresh_inside_a_wait_says_so();
+    void minimised_asks_nothing();
+    void offline_asks_nothing();
+    void clock_jumps();
 };
 
 void tst_PriceFeed::catalogue()
@@ -356,6 +430,193 @@ void tst_PriceFeed::live_data_settled_once_on_first_need()
     QCOMPARE(quotes.requests.last().symbol, QStringLiteral("BTC-USD"));
     quotes.answer(int(quotes.requests.size() - 1), true, 43210.5);
     QCOMPARE(shown(), QStringLiteral("Live: 43,210.50"));
+}
+
+void tst_PriceFeed::pacing_data()
+{
+    QTest::addColumn<PacedFeed::Script>("script");
+    QTest::addColumn<double>("jitter");
+    QTest::addColumn<QList<int>>("asked_at"); // seconds, over 10 minutes
+
+    const auto good = [](int) { return QuoteFailure{}; };
+    QList<int> every_5s;
+    for (int t = 0; t <= 600; t += 5)
+        every_5s.append(t);
+    QTest::newRow("good answers: every 5 s") << PacedFeed::Script(good) << 0.999 << every_5s;
+    QTest::newRow("no price in the answers: every 5 s") << PacedFeed::Script([](int) {
+        return QuoteFailure{Kind::NoPrice, 200, std::nullopt};
+    }) << 0.999 << every_5s;
+
+    // 5, 10, 20, 40, 80, 120, 120 ... seconds at the top of the jitter.
+    const QList<int> service_backoff{0, 5, 15, 35, 75, 155, 275, 395, 515};
+    QTest::newRow("429 without Retry-After: doubling up to 2 minutes")
+        << PacedFeed::Script([](int) { return refused(); }) << 0.999 << service_backoff;
+    QTest::newRow("503 without Retry-After: the same") << PacedFeed::Script([](int) {
+        return QuoteFailure{Kind::ServiceError, 503, std::nullopt};
+    }) << 0.999 << service_backoff;
+    // At the bottom of the jitter half of each: 5, 5, 10, 20, 40, 60, 60 ...
+    QTest::newRow("429 at the bottom of the jitter: never under 5 s")
+        << PacedFeed::Script([](int) { return refused(); }) << 0.0
+        << QList<int>{0, 5, 10, 20, 40, 80, 140, 200, 260, 320, 380, 440, 500, 560};
+    // 5, 10, 20, 30, 30 ...
+    QList<int> network_backoff{0, 5, 15, 35};
+    for (int t = 65; t <= 600; t += 30)
+        network_backoff.append(t);
+    QTest::newRow("connection refused: doubling up to 30 s") << PacedFeed::Script([](int) {
+        return QuoteFailure{Kind::Network, 0, std::nullopt};
+    }) << 0.999 << network_backoff;
+    QTest::newRow("no answer in time: the same") << PacedFeed::Script([](int) {
+        return QuoteFailure{Kind::Timeout, 0, std::nullopt};
+    }) << 0.999 << network_backoff;
+
+    // Refused twice with Retry-After: 20, then good answers.
+    QList<int> obeyed{0, 20, 40};
+    for (int t = 45; t <= 600; t += 5)
+        obeyed.append(t);
+    QTest::newRow("429 with Retry-After: 20, twice, then good answers")
+        << PacedFeed::Script([](int n) { return n < 2 ? refused(20s) : QuoteFailure{}; }) << 0.999
+        << obeyed;
+    QTest::newRow("Retry-After of a day: capped at 10 minutes")
+        << PacedFeed::Script([](int) { return refused(24h); }) << 0.999 << QList<int>{0, 600};
+    QTest::newRow("Retry-After of 0: still a 5-second cycle")
+        << PacedFeed::Script([](int) { return refused(0s); }) << 0.999 << every_5s;
+    // Four refusals, then one good answer brings back the 5-second cycle.
+    QList<int> recovered{0, 5, 15, 35, 75};
+    for (int t = 80; t <= 600; t += 5)
+        recovered.append(t);
+    QTest::newRow("one good answer ends the wait")
+        << PacedFeed::Script([](int n) { return n < 4 ? refused() : QuoteFailure{}; }) << 0.999
+        << recovered;
+}
+
+void tst_PriceFeed::pacing()
+{
+    QFETCH(PacedFeed::Script, script);
+    QFETCH(double, jitter);
+    QFETCH(QList<int>, asked_at);
+
+    PacedFeed f(script);
+    f.jitter = jitter;
+    f.feed.choose(QStringLiteral("EURUSD"));
+    f.run_for(600);
+    QCOMPARE(f.asked_at, asked_at);
+}
+
+void tst_PriceFeed::detail_data()
+{
+    QTest::addColumn<QuoteFailure>("failure");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("price") << QuoteFailure{} << "Received at 14:00:00";
+    QTest::newRow("no answer in time")
+        << QuoteFailure{Kind::Timeout, 0, std::nullopt}
+        << "No answer from the price service within the time limit at 14:00:00. "
+           "Next try at 14:00:05";
+    QTest::newRow("too many requests")
+        << refused(120s)
+        << "The price service refused: too many requests at 14:00:00. Next try at 14:02:00";
+    QTest::newRow("service error")
+        << QuoteFailure{Kind::ServiceError, 502, std::nullopt}
+        << "The price service failed (HTTP 502) at 14:00:00. Next try at 14:00:05";
+    QTest::newRow("no network") << QuoteFailure{Kind::Network, 0, std::nullopt}
+                                << "No connection to the price service at 14:00:00. Next try at "
+                                   "14:00:05";
+    QTest::newRow("no price") << QuoteFailure{Kind::NoPrice, 200, std::nullopt}
+                              << "The answer held no price at 14:00:00";
+    QTest::newRow("not found") << QuoteFailure{Kind::NoPrice, 404, std::nullopt}
+                               << "The answer held no price (HTTP 404) at 14:00:00";
+}
+
+// The row's tool tip says what its text cannot; the text stays the
+// program's own.
+void tst_PriceFeed::detail()
+{
+    QFETCH(QuoteFailure, failure);
+    QFETCH(QString, detail);
+    PacedFeed f([failure](int) { return failure; });
+    QSignalSpy texts(&f.feed, &PriceFeed::text_changed);
+    f.feed.choose(QStringLiteral("EURUSD"));
+    QCOMPARE(f.detail(), detail);
+    QCOMPARE(texts.constLast().at(0).toString(), failure.kind == Kind::None
+                                                     ? QStringLiteral("Live: 1.04")
+                                                     : QStringLiteral("Price Error"));
+}
+
+void tst_PriceFeed::refresh_inside_a_wait_says_so()
+{
+    PacedFeed f([](int) { return refused(60s); });
+    f.feed.choose(QStringLiteral("EURUSD"));
+    QCOMPARE(f.asked_at, QList<int>{0});
+    f.now += 10s;
+    f.feed.refresh();
+    f.feed.choose(QStringLiteral("GBPUSD"));
+    QCOMPARE(f.asked_at, QList<int>{0});
+    QCOMPARE(f.held_back.size(), 2);
+    QCOMPARE(f.held_back.constLast().at(0).toString(),
+             QStringLiteral("The price service refused: too many requests at 14:00:00. "
+                            "Next try at 14:01:00"));
+    f.run_for(50);
+    QCOMPARE(f.asked_at, (QList<int>{0, 60}));
+}
+
+void tst_PriceFeed::minimised_asks_nothing()
+{
+    PacedFeed f([](int) { return QuoteFailure{}; });
+    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.set_paused(true);
+    f.run_for(30);
+    f.feed.refresh();
+    QCOMPARE(f.asked_at, QList<int>{0});
+    // Shown again: at once, then on the cycle.
+    f.now += 2s;
+    f.feed.set_paused(false);
+    QCOMPARE(f.asked_at, (QList<int>{0, 32}));
+    QVERIFY(f.feed.findChild<QTimer *>(QStringLiteral("price_timer"))->isActive());
+    f.run_for(10);
+    QCOMPARE(f.asked_at, (QList<int>{0, 32, 37, 42}));
+
+    // Shown again inside a wait: nothing until it ends.
+    PacedFeed g([](int) { return refused(60s); });
+    g.feed.choose(QStringLiteral("EURUSD"));
+    g.feed.set_paused(true);
+    g.run_for(30);
+    g.feed.set_paused(false);
+    g.run_for(30);
+    QCOMPARE(g.asked_at, (QList<int>{0, 60}));
+}
+
+void tst_PriceFeed::offline_asks_nothing()
+{
+    PacedFeed f([](int) { return QuoteFailure{}; });
+    f.feed.choose(QStringLiteral("EURUSD"));
+    f.now += 1s;
+    f.feed.set_online(false);
+    QCOMPARE(f.detail(), QStringLiteral("No network since 14:00:01: the price is asked for "
+                                        "again once the machine is online"));
+    f.run_for(60);
+    f.feed.refresh();
+    QCOMPARE(f.asked_at, QList<int>{0});
+    QCOMPARE(f.held_back.size(), 1);
+    f.feed.set_online(true);
+    QCOMPARE(f.asked_at, (QList<int>{0, 61}));
+    QCOMPARE(f.detail(), QStringLiteral("Received at 14:01:01"));
+}
+
+// A steady clock does not jump, but should one: a jump forward ends a wait
+// as the time passed would, one backward ends it too, and neither makes the
+// feed ask more often than its cycle.
+void tst_PriceFeed::clock_jumps()
+{
+    PacedFeed f([](int) { return refused(300s); });
+    f.feed.choose(QStringLiteral("EURUSD"));
+    f.now += 6h; // a night's sleep
+    f.tick();
+    QCOMPARE(f.asked_at.size(), 2);
+    f.now -= 1h;
+    f.tick();
+    QCOMPARE(f.asked_at.size(), 3);
+    f.tick(); // the same instant: the wait asked for holds again
+    QCOMPARE(f.asked_at.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(tst_PriceFeed)

@@ -4,6 +4,7 @@
 #include "quote_client.h"
 #include "recorded_answers.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
@@ -14,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <memory>
@@ -64,6 +66,11 @@ private slots:
 
     void answers_data();
     void answers();
+
+    void retry_after_data();
+    void retry_after();
+    void failures_data();
+    void failures();
 
     void request_data();
     void request();
@@ -256,6 +263,119 @@ void tst_QuoteClient::answers()
     QCOMPARE(args.at(2).toBool(), ok);
     if (ok)
         QCOMPARE(args.at(3).toDouble(), price);
+}
+
+void tst_QuoteClient::retry_after_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("seconds"); // -1: nothing known
+
+    QTest::newRow("seconds") << QByteArray("20") << 20;
+    QTest::newRow("zero") << QByteArray("0") << 0;
+    QTest::newRow("blanks around") << QByteArray(" 120 ") << 120;
+    QTest::newRow("a day") << QByteArray("86400") << 86400;
+    QTest::newRow("far more than a year, no overflow")
+        << QByteArray("99999999999999999999999") << 365 * 24 * 3600;
+    QTest::newRow("IMF-fixdate") << QByteArray("Tue, 15 Dec 2026 12:00:30 GMT") << 30;
+    QTest::newRow("RFC 850 date") << QByteArray("Tuesday, 15-Dec-26 12:01:00 GMT") << 60;
+    QTest::newRow("asctime date") << QByteArray("Tue Dec 15 12:02:00 2026") << 120;
+    QTest::newRow("date already past") << QByteArray("Tue, 15 Dec 2026 11:00:00 GMT") << 0;
+    QTest::newRow("negative") << QByteArray("-5") << -1;
+    QTest::newRow("fraction") << QByteArray("1.5") << -1;
+    QTest::newRow("not a number") << QByteArray("soon") << -1;
+    QTest::newRow("malformed date") << QByteArray("Tue, 45 Dec 2026 12:00:30 GMT") << -1;
+    QTest::newRow("empty") << QByteArray() << -1;
+}
+
+void tst_QuoteClient::retry_after()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, seconds);
+    const QDateTime now(QDate(2026, 12, 15), QTime(12, 0), QTimeZone::utc());
+    const std::optional<std::chrono::seconds> wait = parse_retry_after(value, now);
+    if (seconds < 0)
+        QVERIFY(!wait);
+    else
+        QCOMPARE(wait.value_or(-1s).count(), seconds);
+}
+
+// What the client says of each failure: the kind, the status and the wait
+// the service asked for.
+void tst_QuoteClient::failures_data()
+{
+    using Kind = QuoteFailure::Kind;
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QuoteFailure>("expected");
+
+    const auto answer = [](const QByteArray &status, const QByteArray &retry_after,
+                           const QByteArray &body = "Too Many Requests") {
+        QByteArray head = "HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\n";
+        if (!retry_after.isNull())
+            head += "Retry-After: " + retry_after + "\r\n";
+        return head + "Content-Length: " + QByteArray::number(body.size()) +
+               "\r\nConnection: close\r\n\r\n" + body;
+    };
+    const auto seconds = [](int n) { return std::optional<std::chrono::seconds>(n); };
+    QTest::newRow("429 with Retry-After: 20")
+        << Action::Answer << answer("429 Too Many Requests", "20")
+        << QuoteFailure{Kind::TooManyRequests, 429, seconds(20)};
+    QTest::newRow("429 with Retry-After as a date long past")
+        << Action::Answer << answer("429 Too Many Requests", "Sun, 06 Nov 1994 08:49:37 GMT")
+        << QuoteFailure{Kind::TooManyRequests, 429, seconds(0)};
+    QTest::newRow("429 with an HTML body and no Retry-After")
+        << Action::Answer
+        << answer("429 Too Many Requests", {}, "<html><body>Slow down</body></html>")
+        << QuoteFailure{Kind::TooManyRequests, 429, std::nullopt};
+    QTest::newRow("429 with a Retry-After of nonsense")
+        << Action::Answer << answer("429 Too Many Requests", "-1")
+        << QuoteFailure{Kind::TooManyRequests, 429, std::nullopt};
+    QTest::newRow("503 with Retry-After: 120")
+        << Action::Answer << answer("503 Service Unavailable", "120")
+        << QuoteFailure{Kind::ServiceError, 503, seconds(120)};
+    QTest::newRow("500, whose Retry-After counts for nothing")
+        << Action::Answer << answer("500 Internal Server Error", "120")
+        << QuoteFailure{Kind::ServiceError, 500, std::nullopt};
+    QTest::newRow("404") << Action::Answer << answer("404 Not Found", {})
+                         << QuoteFailure{Kind::NoPrice, 404, std::nullopt};
+    QTest::newRow("200 with a consent page")
+        << Action::Answer
+        << http("200 OK", "<html><form action=\"/consent\"></form></html>", "text/html")
+        << QuoteFailure{Kind::NoPrice, 200, std::nullopt};
+    QTest::newRow("200 cut off") << Action::Answer << http("200 OK", with_price("1.5").chopped(4))
+                                 << QuoteFailure{Kind::NoPrice, 200, std::nullopt};
+    QTest::newRow("connection refused")
+        << Action::Refused << QByteArray() << QuoteFailure{Kind::Network, 0, std::nullopt};
+    QTest::newRow("connection reset")
+        << Action::Reset << QByteArray() << QuoteFailure{Kind::Network, 0, std::nullopt};
+    QTest::newRow("no answer in time")
+        << Action::Hang << QByteArray() << QuoteFailure{Kind::Timeout, 0, std::nullopt};
+}
+
+void tst_QuoteClient::failures()
+{
+    QFETCH(Action, action);
+    QFETCH(QByteArray, answer);
+    QFETCH(QuoteFailure, expected);
+
+    MiniHttpServer server(action, answer);
+    QVERIFY(server.isListening());
+    const QUrl base = server.url();
+    if (action == Action::Refused)
+        server.close();
+    QuoteClient client(base);
+    client.set_timeout(300ms);
+    QSignalSpy spy(&client, &QuoteSource::finished);
+    client.request_price(QStringLiteral("EURUSD=X"));
+    QTRY_COMPARE(spy.size(), 1);
+    const QList<QVariant> args = spy.takeFirst();
+    QCOMPARE(args.at(2).toBool(), false);
+    const auto failure = args.at(4).value<QuoteFailure>();
+    QCOMPARE(int(failure.kind), int(expected.kind));
+    QCOMPARE(failure.http_status, expected.http_status);
+    QCOMPARE(failure.retry_after.has_value(), expected.retry_after.has_value());
+    if (expected.retry_after && expected.retry_after->count() > 0)
+        QCOMPARE(failure.retry_after->count(), expected.retry_after->count());
 }
 
 void tst_QuoteClient::request_data()

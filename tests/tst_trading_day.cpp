@@ -249,7 +249,12 @@ void tst_TradingDay::a_day_of_refreshes_and_typing()
                 }
             });
 
-    PriceFeed feed(&client, true);
+    // The server's refusals and failures would spread the requests out:
+    // a clock that runs ten minutes on at every reading ends each wait, so
+    // that every tick asks.
+    FeedClocks clocks;
+    clocks.steady = [at = std::chrono::steady_clock::now()]() mutable { return at += 10min; };
+    PriceFeed feed(&client, true, nullptr, clocks);
     auto window = std::make_unique<KestrandApp>(feed);
     Typist typist(*window);
     QTimer *cycle = feed.findChild<QTimer *>(QStringLiteral("price_timer"));

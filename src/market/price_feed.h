@@ -1,5 +1,8 @@
 #pragma once
 
+#include "request_pacer.h"
+
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +16,16 @@ class QTimer;
 namespace kestrand {
 
 class QuoteSource;
+struct QuoteFailure;
+
+// The clocks a price feed reads and its source of jitter; tests turn them by
+// hand.
+struct FeedClocks
+{
+    std::function<RequestPacer::Clock::time_point()> steady = RequestPacer::Clock::now;
+    std::function<QDateTime()> wall = QDateTime::currentDateTime;
+    std::function<double()> jitter; // in [0, 1); a random one when empty
+};
 
 // The live price of the chosen asset and the text the price row shows for it.
 // The price is asked for when the trader picks an asset, on refresh(), and on
@@ -21,6 +34,14 @@ class QuoteSource;
 // shown, come through. Whether live data works at all is settled once, at
 // settle_live_data() or the first time a price is asked for, whichever comes
 // first; without it the row tells the trader to restart.
+//
+// Within the price service's limits: nothing is sent while the service has
+// asked to wait or failures spread the requests out (RequestPacer), while
+// the machine is offline, or while the window is minimised; the 5-second
+// timer keeps ticking, and a refresh or a new choice inside a wait sends
+// nothing and says so (held_back). The row's tool tip (detail_changed)
+// tells when the shown price came, or why there is none and when the next
+// try will be.
 class PriceFeed : public QObject
 {
     Q_OBJECT
@@ -34,14 +55,16 @@ public:
         bool available = false;
     };
     using LiveDataCheck = std::function<LiveData()>;
+    using Clocks = FeedClocks;
 
     static constexpr std::chrono::milliseconds default_interval{5000};
 
     // Live data settled at once. quotes must outlive the feed.
-    PriceFeed(QuoteSource *quotes, bool has_live_data, QObject *parent = nullptr);
+    PriceFeed(QuoteSource *quotes, bool has_live_data, QObject *parent = nullptr,
+              Clocks clocks = {});
     // Live data settled later by check, which runs once: loading the TLS
     // library need not hold up the first frame.
-    explicit PriceFeed(LiveDataCheck check, QObject *parent = nullptr);
+    explicit PriceFeed(LiveDataCheck check, QObject *parent = nullptr, Clocks clocks = {});
 
     void settle_live_data();
 
@@ -54,6 +77,14 @@ public:
     // Asks for the chosen asset's price now.
     void refresh();
 
+    // While paused (the window minimised) nothing is sent; on resuming the
+    // price is asked for at once, unless inside a wait, then every 5 seconds.
+    void set_paused(bool paused);
+    // Whether the machine is online, where the system can tell: nothing is
+    // sent while it is not, and the price is asked for at once when it is
+    // again.
+    void set_online(bool online);
+
     // Applies from the next tick on; tests shorten the cycle.
     void set_interval(std::chrono::milliseconds interval);
 
@@ -62,11 +93,23 @@ signals:
     void text_changed(const QString &text);
     // No price can be fetched in this run.
     void live_data_missing();
+    // What the row's text alone cannot say: when the shown price came, or
+    // why there is none and when the next try will be.
+    void detail_changed(const QString &detail);
+    // A refresh or a new choice sent nothing; detail says why.
+    void held_back(const QString &detail);
 
 private:
     void tick();
     [[nodiscard]] bool has_live_data();
-    void on_answer(quint64 request_id, const QString &symbol, bool ok, double price);
+    [[nodiscard]] bool wants_price() const;
+    // Sends a request for the chosen asset unless paused, offline or inside
+    // a wait; the trader asked for it when asked is true.
+    void ask(bool asked);
+    void on_answer(quint64 request_id, const QString &symbol, bool ok, double price,
+                   const QuoteFailure &failure);
+    [[nodiscard]] QString next_try() const;
+    void set_detail(const QString &detail);
 
     QTimer *m_timer;                 // child, named price_timer
     LiveDataCheck m_live_data_check; // empty once settled
@@ -76,6 +119,11 @@ private:
     // For each symbol, the newest request whose answer has been shown: an
     // answer older than that is stale and dropped.
     QHash<QString, quint64> m_last_shown_request;
+    Clocks m_clocks;
+    RequestPacer m_pacer;
+    bool m_paused = false;
+    bool m_online = true;
+    QString m_detail;
 };
 
 } // namespace kestrand

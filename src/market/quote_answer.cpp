@@ -1,10 +1,15 @@
 #include "quote_answer.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <QLocale>
+#include <QTimeZone>
+
+#include <algorithm>
 #include <cmath>
 
 namespace kestrand {
@@ -38,6 +43,41 @@ std::optional<double> parse_quote_answer(QByteArrayView body)
     if (!std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::optional<std::chrono::seconds> parse_retry_after(QByteArrayView value, const QDateTime &now)
+{
+    const QByteArray text = QByteArray(value.data(), value.size()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        // Any count beyond a year means the same to a caller that caps its
+        // waits, and cannot overflow.
+        constexpr qint64 year = 365LL * 24 * 3600;
+        if (text.size() > 9)
+            return std::chrono::seconds(year);
+        return std::chrono::seconds(std::min(text.toLongLong(), year));
+    }
+    // HTTP dates are in GMT, in English. The day's name says nothing the
+    // date does not (and Qt would check it against a two-digit year's
+    // century), so it goes first.
+    QString date = QString::fromLatin1(text).simplified();
+    date = date.mid(date.indexOf(u' ') + 1);
+    const QLocale c = QLocale::c();
+    QDateTime when = c.toDateTime(date, QStringLiteral("d MMM yyyy HH:mm:ss 'GMT'")); // IMF-fixdate
+    if (!when.isValid()) {
+        // RFC 850, with a two-digit year: the century that puts it nearest.
+        when = c.toDateTime(date, QStringLiteral("d-MMM-yy HH:mm:ss 'GMT'"));
+        if (when.isValid())
+            when = when.addYears(100 * ((now.date().year() - when.date().year() + 50) / 100));
+    }
+    if (!when.isValid())
+        when = c.toDateTime(date, QStringLiteral("MMM d HH:mm:ss yyyy")); // asctime
+    if (when.isValid())
+        when = QDateTime(when.date(), when.time(), QTimeZone::utc());
+    if (!when.isValid())
+        return std::nullopt;
+    return std::chrono::seconds(std::max<qint64>(now.secsTo(when), 0));
 }
 
 } // namespace kestrand

@@ -2,6 +2,7 @@
 
 #include "quote_answer.h"
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -19,6 +20,20 @@ QString browser_user_agent()
 {
     return QStringLiteral(
         "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:135.0) Gecko/20100101 Firefox/135.0");
+}
+
+using Kind = QuoteFailure::Kind;
+
+// An answer that came but held no price, with its status.
+QuoteFailure no_price(int status = 200)
+{
+    return {Kind::NoPrice, status, std::nullopt};
+}
+
+// A failure before any answer came.
+QuoteFailure no_answer(QNetworkReply::NetworkError error)
+{
+    return {error == QNetworkReply::TimeoutError ? Kind::Timeout : Kind::Network, 0, std::nullopt};
 }
 
 } // namespace
@@ -84,7 +99,7 @@ quint64 QuoteClient::request_price(const QString &symbol)
     if (!url.isValid()) {
         // Queued: the caller does not know the id before this returns.
         QMetaObject::invokeMethod(
-            this, [this, id, symbol] { emit finished(id, symbol, false, 0.0); },
+            this, [this, id, symbol] { emit finished(id, symbol, false, 0.0, no_price(0)); },
             Qt::QueuedConnection);
         return id;
     }
@@ -111,7 +126,9 @@ quint64 QuoteClient::request_price(const QString &symbol)
     // with every byte of a server that drips.
     pending->deadline = new QTimer(reply);
     pending->deadline->setSingleShot(true);
-    connect(pending->deadline, &QTimer::timeout, this, [this, id] { complete(id, false); });
+    connect(pending->deadline, &QTimer::timeout, this, [this, id] {
+        complete(id, {Kind::Timeout, 0, std::nullopt});
+    });
 
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, id, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -133,7 +150,7 @@ quint64 QuoteClient::request_price(const QString &symbol)
 void QuoteClient::check_announced_size(quint64 id, qint64 size)
 {
     if (size > max_answer_bytes)
-        complete(id, false);
+        complete(id, no_price());
 }
 
 void QuoteClient::on_ready_read(quint64 id)
@@ -145,7 +162,7 @@ void QuoteClient::on_ready_read(quint64 id)
     // One byte past the limit is enough to know the answer is too long.
     pending.body += pending.reply->read(max_answer_bytes + 1 - pending.body.size());
     if (pending.body.size() > max_answer_bytes)
-        complete(id, false);
+        complete(id, no_price());
 }
 
 void QuoteClient::on_finished(quint64 id)
@@ -155,21 +172,35 @@ void QuoteClient::on_finished(quint64 id)
         return;
     Pending &pending = *it->second;
     QNetworkReply &reply = *pending.reply;
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant status_attribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status_attribute.isValid()) {
+        complete(id, no_answer(reply.error()));
+        return;
+    }
+    const int status = status_attribute.toInt();
+    if (status == 429 || (status >= 500 && status <= 599)) {
+        QuoteFailure failure{status == 429 ? Kind::TooManyRequests : Kind::ServiceError, status,
+                             std::nullopt};
+        if (status == 429 || status == 503)
+            failure.retry_after = parse_retry_after(
+                reply.rawHeader(QByteArrayLiteral("Retry-After")), QDateTime::currentDateTimeUtc());
+        complete(id, failure);
+        return;
+    }
     if (reply.error() != QNetworkReply::NoError || status != 200) {
-        complete(id, false);
+        complete(id, no_price(status));
         return;
     }
     pending.body += reply.read(max_answer_bytes + 1 - pending.body.size());
     if (pending.body.size() > max_answer_bytes) {
-        complete(id, false);
+        complete(id, no_price());
         return;
     }
     const std::optional<double> price = parse_quote_answer(pending.body);
-    complete(id, price.has_value(), price.value_or(0.0));
+    complete(id, price ? QuoteFailure{} : no_price(), price.value_or(0.0));
 }
 
-void QuoteClient::complete(quint64 id, bool ok, double price)
+void QuoteClient::complete(quint64 id, const QuoteFailure &failure, double price)
 {
     auto node = m_pending.extract(id);
     if (node.empty())
@@ -182,7 +213,7 @@ void QuoteClient::complete(quint64 id, bool ok, double price)
     // Deleting the reply, not abort(), ends a transfer still running (see
     // the destructor); later, as this may run inside one of its signals.
     pending.reset();
-    emit finished(id, symbol, ok, price);
+    emit finished(id, symbol, failure.kind == Kind::None, price, failure);
 }
 
 } // namespace kestrand

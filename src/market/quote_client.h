@@ -18,9 +18,11 @@ namespace kestrand {
 // Fetches last traded prices from the chart service over HTTPS:
 // GET {base}/v8/finance/chart/{symbol}?range=1d&interval=1d.
 // Every request ends in exactly one finished(): with the price, or with
-// ok == false on any HTTP status but 200, an answer that carries no price,
-// an answer over max_answer_bytes, a network or TLS failure, or when the
-// whole request takes longer than timeout(). TLS certificates are always
+// ok == false and the failure: TooManyRequests for 429 and ServiceError for
+// 5xx (with the Retry-After of a 429 or 503), NoPrice for any other status
+// but 200, an answer that carries no price or one over max_answer_bytes,
+// Network for a network or TLS failure, Timeout when the whole request
+// takes longer than timeout(). TLS certificates are always
 // verified; redirects are followed only when they keep the scheme as safe
 // (https stays https). Destroying the client aborts what is in flight and
 // emits nothing more.
@@ -75,7 +77,7 @@ private:
     // Ends request id: forgets it, aborts its reply if still running, then
     // emits finished(). Nothing touches members after the emit, so a
     // receiver may destroy the client.
-    void complete(quint64 id, bool ok, double price = 0.0);
+    void complete(quint64 id, const QuoteFailure &failure, double price = 0.0);
 
     QUrl m_base_url;
     QNetworkAccessManager *m_network;
