@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -112,6 +113,8 @@ KestrandApp::KestrandApp(PriceFeed &price_feed, QWidget *parent)
     connect(&m_price_feed, &PriceFeed::text_changed, this, &KestrandApp::show_price_text);
     connect(&m_price_feed, &PriceFeed::live_data_missing, this,
             [this] { set_foreground(m_lbl_price, COLOR_PRICE_UNAVAILABLE); });
+    connect(&m_price_feed, &PriceFeed::detail_changed, m_lbl_price, &QLabel::setToolTip);
+    connect(&m_price_feed, &PriceFeed::held_back, this, &KestrandApp::show_price_held_back);
 
     // Nothing has focus at start, so no input shows the gold focus border
     // before the trader picks one.
@@ -452,6 +455,21 @@ void KestrandApp::show_price_text(const QString &text)
 {
     m_lbl_price->setText(text);
     m_lbl_price->setAccessibleName(text);
+}
+
+void KestrandApp::show_price_held_back(const QString &detail)
+{
+    // Said at once where the trader looks, as a click gave no new price.
+    QToolTip::showText(m_lbl_price->mapToGlobal(QPoint(0, m_lbl_price->height())), detail,
+                       m_lbl_price);
+}
+
+void KestrandApp::changeEvent(QEvent *event)
+{
+    // Minimised all day behind the trading platform, it asks nothing.
+    if (event->type() == QEvent::WindowStateChange)
+        m_price_feed.set_paused(isMinimized());
+    QWidget::changeEvent(event);
 }
 
 void KestrandApp::toggle_theme()

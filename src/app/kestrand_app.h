@@ -33,6 +33,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void build_header();
@@ -53,6 +54,7 @@ private:
     void auto_calc();
     void on_asset_select(int index);
     void show_price_text(const QString &text);
+    void show_price_held_back(const QString &detail);
     void toggle_theme();
 
     PriceFeed &m_price_feed;

@@ -4,6 +4,7 @@
 #include "live_data.h"
 #include "price_feed.h"
 #include "quote_client.h"
+#include "reachability.h"
 #include "screen_fit.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ int main(int argc, char *argv[])
     window.show();
     kestrand::after_first_frame(&window, [&price_feed] {
         price_feed.settle_live_data();
+        kestrand::follow_reachability(price_feed);
         // Decoding every icon size would hold up the first frame too.
         QApplication::setWindowIcon(app_icon());
     });

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs a command on its own X server (Xvfb) with a window manager (openbox),
+# for the tests whose behaviour needs one: minimising, the frame.
+#   x11_with_wm.sh <command> [args...]
+set -euo pipefail
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+xvfb= wm=
+cleanup() {
+    if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; fi
+    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+wait_until() {
+    for _ in $(seq 100); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+wait_until test -s "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until has_wm || { echo "openbox did not start" >&2; exit 1; }
+QT_QPA_PLATFORM=xcb "$@"
