@@ -7,7 +7,9 @@
 #include "fuzz_check.h"
 #include "quote_answer.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
+#include <QTimeZone>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -78,6 +80,11 @@ bool identical(double a, double b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    static const QDateTime now(QDate(2026, 12, 15), QTime(12, 0), QTimeZone::utc());
+    if (const auto wait = kestrand::parse_retry_after(body, now))
+        CHECK(wait->count() >= 0 && wait->count() <= 365LL * 24 * 3600);
+
     const std::optional<double> price = parse_quote_answer(body);
     if (price)
         CHECK(std::isfinite(*price));

@@ -50,10 +50,10 @@ std::optional<std::chrono::seconds> parse_retry_after(QByteArrayView value, cons
     const QByteArray text = QByteArray(value.data(), value.size()).trimmed();
     if (text.isEmpty())
         return std::nullopt;
+    // Any wait beyond a year means the same to a caller that caps its waits,
+    // and cannot overflow.
+    constexpr qint64 year = 365LL * 24 * 3600;
     if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        // Any count beyond a year means the same to a caller that caps its
-        // waits, and cannot overflow.
-        constexpr qint64 year = 365LL * 24 * 3600;
         if (text.size() > 9)
             return std::chrono::seconds(year);
         return std::chrono::seconds(std::min(text.toLongLong(), year));
@@ -77,7 +77,7 @@ std::optional<std::chrono::seconds> parse_retry_after(QByteArrayView value, cons
         when = QDateTime(when.date(), when.time(), QTimeZone::utc());
     if (!when.isValid())
         return std::nullopt;
-    return std::chrono::seconds(std::max<qint64>(now.secsTo(when), 0));
+    return std::chrono::seconds(std::clamp<qint64>(now.secsTo(when), 0, year));
 }
 
 } // namespace kestrand
