@@ -16,9 +16,10 @@ milliseconds RequestPacer::backoff(std::chrono::seconds cap)
     // 5, 10, 20 ... seconds, the doubling stopped well before it overflows.
     const int doublings = std::min(m_failures - 1, 16);
     const milliseconds ceiling = std::min<milliseconds>(cycle * (1LL << doublings), cap);
+    // Drawn from the upper half of the ceiling.
+    const milliseconds half = ceiling / 2;
     const double share = std::clamp(m_jitter(), 0.0, 1.0);
-    const auto drawn = milliseconds(ceiling.count() / 2 +
-                                    static_cast<long long>(share * double(ceiling.count() / 2)));
+    const auto drawn = half + milliseconds(static_cast<long long>(share * double(half.count())));
     return std::max<milliseconds>(drawn, cycle);
 }
 
