@@ -31,6 +31,7 @@ struct OpenFiles
 {
     int all = 0;
     int sockets = 0;
+    QStringList others; // what the descriptors that are not sockets point to
 };
 
 inline OpenFiles open_files()
@@ -39,7 +40,11 @@ inline OpenFiles open_files()
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
         ++files.all;
-        files.sockets += fd.symLinkTarget().contains(QLatin1StringView("socket:["));
+        const QString target = fd.symLinkTarget();
+        if (target.contains(QLatin1StringView("socket:[")))
+            ++files.sockets;
+        else
+            files.others.append(target);
     }
     return files;
 }

@@ -282,12 +282,15 @@ void tst_TradingDay::a_day_of_refreshes_and_typing()
     // once the day is over.
     int cycles = 0;
     qint64 resident_warm = 0;
+    OpenFiles files_warm;
     connect(cycle, &QTimer::timeout, this, [&] {
         ++cycles;
         while (qint64(typist.releases) < qint64(cycles) * KEY_RELEASES / DAY_CYCLES)
             typist.release_next_key();
-        if (cycles == DAY_CYCLES / 20)
+        if (cycles == DAY_CYCLES / 20) {
             resident_warm = resident_kib();
+            files_warm = open_files();
+        }
         if (cycles == DAY_CYCLES) {
             cycle->stop();
             day.quit();
@@ -311,7 +314,12 @@ void tst_TradingDay::a_day_of_refreshes_and_typing()
     QTRY_VERIFY(server.open_connections() <= 6);
     const int idle_connections = server.open_connections();
     const OpenFiles files_end = open_files();
-    QCOMPARE(files_end.all - files_end.sockets, files_start.all - files_start.sockets);
+    // Files that are not sockets (pipes, event descriptors of threads) must
+    // not pile up. Every kind of answer has been met long before the warm-up
+    // ends, so whatever is made once, when first needed, is made by then.
+    QVERIFY2(files_end.others.size() == files_warm.others.size(),
+             qPrintable(files_warm.others.join(u' ') + QStringLiteral("\nbecame\n") +
+                        files_end.others.join(u' ')));
     // This also ends the network manager's thread.
     client.findChild<QNetworkAccessManager *>()->clearConnectionCache();
     QTRY_COMPARE(open_files().sockets, files_before.sockets);
@@ -342,9 +350,10 @@ void tst_TradingDay::a_day_of_refreshes_and_typing()
           "%lld KiB after %d cycles, %lld KiB at the end: %+lld KiB over the day",
           resident_before, resident_start, resident_warm, DAY_CYCLES / 20, resident_end,
           resident_end - resident_start);
-    qInfo("open files: %d, of them %d sockets, after the first answer and at the end; "
-          "%d idle connections kept by the network manager",
-          files_start.all, files_start.sockets, idle_connections);
+    qInfo("open files: %d, of them %d sockets, after the first answer; %d others after %d "
+          "cycles and at the end; %d idle connections kept by the network manager",
+          files_start.all, files_start.sockets, int(files_end.others.size()), DAY_CYCLES / 20,
+          idle_connections);
 #ifndef KESTRAND_SANITIZED
     QVERIFY2(resident_end - resident_start < RESIDENT_GROWTH_LIMIT_KIB,
              qPrintable(QStringLiteral("grew by %1 KiB").arg(resident_end - resident_start)));
