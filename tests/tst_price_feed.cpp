@@ -5,8 +5,10 @@
 #include "asset_catalogue.h"
 #include "fake_quote_source.h"
 #include "price_feed.h"
+#include "reachability.h"
 
 #include <QDateTime>
+#include <QNetworkInformation>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -139,6 +141,7 @@ private slots:
     void refresh_inside_a_wait_says_so();
     void minimised_asks_nothing();
     void offline_asks_nothing();
+    void online_as_the_system_says();
     void clock_jumps();
 };
 
@@ -600,6 +603,27 @@ void tst_PriceFeed::offline_asks_nothing()
     f.feed.set_online(true);
     QCOMPARE(f.asked_at, (QList<int>{0, 61}));
     QCOMPARE(f.detail(), QStringLiteral("Received at 14:01:01"));
+}
+
+// The system's own word on the network, through the backend Qt loads: on
+// Windows the network list manager, which the program ships. Only a machine
+// the system calls disconnected is offline.
+void tst_PriceFeed::online_as_the_system_says()
+{
+    PacedFeed f([](int) { return QuoteFailure{}; });
+    follow_reachability(f.feed);
+    const QNetworkInformation *information = QNetworkInformation::instance();
+#ifdef Q_OS_WIN
+    QVERIFY(information);
+    QCOMPARE(information->backendName(), QStringLiteral("networklistmanager"));
+#endif
+    if (!information)
+        QSKIP("Qt has no backend here that tells whether the machine is online");
+    const bool online =
+        information->reachability() != QNetworkInformation::Reachability::Disconnected;
+    qInfo() << information->backendName() << information->reachability();
+    f.feed.choose(QStringLiteral("EURUSD"));
+    QCOMPARE(f.asked_at.size(), online ? 1 : 0);
 }
 
 // A steady clock does not jump, but should one: a jump forward ends a wait
