@@ -7,10 +7,13 @@
 #include "palette.h"
 #include "results_panel.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -70,6 +73,9 @@ private slots:
     void focus_recolours_border();
     void tab_moves_down_the_inputs();
     void hostile_input_leaves_panel();
+    void copy_data();
+    void copy();
+    void copy_confirmation_goes();
     void work_after_first_frame();
 
     void drop_down_and_price_row();
@@ -330,6 +336,126 @@ void tst_Window::hostile_input_leaves_panel()
     type_into(f.entry_sl, QStringLiteral("1") + QString(300, QLatin1Char('0')));
     QCOMPARE(f.lbl_lots->text(), QStringLiteral("0.00"));
     QCOMPARE(f.lbl_fails->text(), QStringLiteral("10"));
+}
+
+// The lot size goes into the order ticket by copy, never retyped: by
+// Ctrl+Shift+C from an input, by a click on the figure, and from the
+// panel's menu; always the figures as shown, a danger state and a
+// calculation that stopped included.
+void tst_Window::copy_data()
+{
+    QTest::addColumn<QStringList>("typed"); // into the risk field, in turn
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("confirmation");
+
+    const QString all_safe =
+        QStringLiteral("LOT SIZE: 5.00\nRISK AMOUNT: $500.00\nTRADES LEFT: 10");
+    const QString all_danger =
+        QStringLiteral("LOT SIZE: 20.00\nRISK AMOUNT: $2,000.00\nTRADES LEFT: 2");
+    const struct
+    {
+        const char *name;
+        QStringList typed;
+        QString lots;
+        QString all;
+    } states[] = {
+        {"safe", {QStringLiteral("0.5")}, QStringLiteral("5.00"), all_safe},
+        {"danger", {QStringLiteral("2")}, QStringLiteral("20.00"), all_danger},
+        {"stopped",
+         {QStringLiteral("2"), QStringLiteral("abc")},
+         QStringLiteral("20.00"),
+         all_danger},
+    };
+    for (const auto &state : states) {
+        const QString copied = QStringLiteral("Copied ") + state.lots;
+        QTest::addRow("%s, Ctrl+Shift+C", state.name)
+            << state.typed << QStringLiteral("shortcut") << state.lots << copied;
+        QTest::addRow("%s, click", state.name)
+            << state.typed << QStringLiteral("click") << state.lots << copied;
+        QTest::addRow("%s, menu: lot size", state.name)
+            << state.typed << QStringLiteral("Copy lot size") << state.lots << copied;
+        QTest::addRow("%s, menu: all", state.name)
+            << state.typed << QStringLiteral("Copy all") << state.all
+            << QStringLiteral("Copied all results");
+    }
+}
+
+void tst_Window::copy()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, how);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, confirmation);
+    AppFixture f;
+    f.show();
+    for (const QString &text : typed)
+        type_into(f.entry_risk, text);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    f.entry_risk->setFocus();
+    const QString risk_text = f.entry_risk->text();
+    QWindow *window = f.window->windowHandle();
+
+    if (how == QStringLiteral("shortcut")) {
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    } else if (how == QStringLiteral("click")) {
+        QTest::mouseClick(f.lbl_lots, Qt::LeftButton);
+    } else {
+        // The menu of a right-click on the panel, its item chosen.
+        QString offered;
+        QTimer::singleShot(0, this, [&offered, how] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *action : menu->actions()) {
+                offered += action->text() + u';';
+                if (action->text() == how)
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        // The press opens it; the release goes to the menu.
+        const QPoint at = f.lbl_risk_amt->mapTo(f.window.get(), QPoint(2, 2));
+        QTest::mousePress(window, Qt::RightButton, {}, at);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(offered, QStringLiteral("Copy lot size;Copy all;"));
+    }
+
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    auto *copied = f.find<QLabel>(QStringLiteral("lbl_copied"));
+    QVERIFY(copied->isVisible());
+    QCOMPARE(copied->text(), confirmation);
+    // Inside the panel, under the lot size.
+    QVERIFY(f.result_frame->rect().contains(copied->geometry()));
+    QVERIFY(copied->geometry().intersects(f.lbl_lots->geometry()));
+    // Ctrl+C's meaning in the input and the input itself are untouched.
+    QCOMPARE(f.entry_risk->text(), risk_text);
+}
+
+// The confirmation goes by itself, and the layout never moves for it.
+void tst_Window::copy_confirmation_goes()
+{
+    AppFixture f;
+    f.show();
+    const QRect window_geometry = f.window->geometry();
+    const QRect lots_geometry = f.lbl_lots->geometry();
+    const QRect risk_geometry = f.lbl_risk_amt->geometry();
+    auto *copied = f.find<QLabel>(QStringLiteral("lbl_copied"));
+    QTest::mouseClick(f.lbl_lots, Qt::LeftButton);
+    QVERIFY(copied->isVisible());
+    // Focus moving and the window losing activation leave it there.
+    f.entry_sl->setFocus();
+    QApplication::setActiveWindow(nullptr);
+    QTest::qWait(100);
+    QVERIFY(copied->isVisible());
+    QCOMPARE(f.window->geometry(), window_geometry);
+    QCOMPARE(f.lbl_lots->geometry(), lots_geometry);
+    QCOMPARE(f.lbl_risk_amt->geometry(), risk_geometry);
+    QTRY_VERIFY_WITH_TIMEOUT(!copied->isVisible(), 4000);
+    // A click that ends off the figure copies nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mousePress(f.lbl_lots, Qt::LeftButton);
+    QTest::mouseRelease(f.lbl_lots, Qt::LeftButton, {}, QPoint(-5, -5));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 void tst_Window::fonts_data()

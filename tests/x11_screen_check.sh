@@ -7,7 +7,8 @@
 # as some X servers without a window manager do, it must fit the screen.
 # Last, on a 1366x768 laptop screen at 150 % under a window manager
 # (openbox), whose frame comes only once the window is shown, the window
-# with its frame and title bar must lie inside the screen.
+# with its frame and title bar must lie inside the screen, and Ctrl+Shift+C
+# must put the lot size on the clipboard as other programs read it.
 #
 #   x11_screen_check.sh <kestrand> <window title> [screenshot.png]
 set -euo pipefail
@@ -159,6 +160,14 @@ wait_until frame_inside || {
     read -r x y width height < <(geometry)
     fail "the window ($width x $height at $x,$y, frame $(xprop -id "$window" _NET_FRAME_EXTENTS)) is not inside the screen with its frame"
 }
+
+echo "== Ctrl+Shift+C puts the lot size on the clipboard"
+# Another program's text first, so that only the program's copy passes.
+echo -n "before" | xclip -selection clipboard
+xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+shift+c
+copied() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "5.00" ]; }
+wait_until copied ||
+    fail "the clipboard holds \"$(timeout 5 xclip -o -selection clipboard 2>&1)\", not \"5.00\""
 stop
 
-echo "PASSED: the window fits the work area at 150 %, its frame follows the theme, and under a window manager its frame fits a laptop's screen"
+echo "PASSED: the window fits the work area at 150 %, its frame follows the theme, under a window manager its frame fits a laptop's screen, and Ctrl+Shift+C copies the lot size"

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -382,6 +383,10 @@ void KestrandApp::build_scrolling_area()
 
     m_result_frame = new ResultsPanel(scrollable_container);
     stack(scrollable_container, m_result_frame, RESULT_FRAME_MARGIN);
+    // Anywhere in the window: the figure goes into the order ticket next.
+    // Ctrl+C keeps its meaning in the inputs.
+    auto *copy_lots = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
+    connect(copy_lots, &QShortcut::activated, m_result_frame, &ResultsPanel::copy_lot_size);
 
     auto *btn_calc = new QPushButton(QStringLiteral("CALCULATE / RESET"), scrollable_container);
     m_btn_calc = btn_calc;

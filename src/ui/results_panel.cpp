@@ -3,12 +3,25 @@
 #include "palette.h"
 #include "theme.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 
 namespace kestrand {
 
 namespace {
+
+const QString LOTS_CAPTION = QStringLiteral("LOT SIZE");
+const QString RISK_CAPTION = QStringLiteral("RISK AMOUNT");
+const QString FAILS_CAPTION = QStringLiteral("TRADES LEFT");
+
+// Long enough to read "Copied 5.00", short enough not to linger.
+constexpr auto COPIED_SHOWN = std::chrono::milliseconds(1500);
 
 QLabel *make_label(QWidget *parent, const QString &text, const QFont &font, QRgb fg, QRgb bg)
 {
@@ -40,24 +53,23 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
-    const QString lots_caption = QStringLiteral("LOT SIZE");
-    const QString risk_caption = QStringLiteral("RISK AMOUNT");
-    const QString fails_caption = QStringLiteral("TRADES LEFT");
-
     grid->addWidget(
-        make_label(this, lots_caption, make_font(FONT_RESULT_LABEL), COLOR_GOLD, COLOR_NAVY), 0, 0,
+        make_label(this, LOTS_CAPTION, make_font(FONT_RESULT_LABEL), COLOR_GOLD, COLOR_NAVY), 0, 0,
         1, 2, Qt::AlignHCenter | Qt::AlignBottom);
 
     m_lbl_lots =
         make_label(this, QStringLiteral("0.00"), make_font(36, true), COLOR_WHITE, COLOR_NAVY);
     m_lbl_lots->setObjectName(QStringLiteral("lbl_lots"));
     m_lbl_lots->setContentsMargins(0, 0, 0, 15);
+    // A click copies the figure the trader would otherwise retype.
+    m_lbl_lots->setCursor(Qt::PointingHandCursor);
+    m_lbl_lots->installEventFilter(this);
     grid->addWidget(m_lbl_lots, 1, 0, 1, 2, Qt::AlignCenter);
 
-    grid->addWidget(make_label(this, risk_caption, make_font(FONT_RESULT_LABEL),
+    grid->addWidget(make_label(this, RISK_CAPTION, make_font(FONT_RESULT_LABEL),
                                COLOR_RESULT_CAPTION, COLOR_NAVY),
                     2, 0, Qt::AlignCenter);
-    grid->addWidget(make_label(this, fails_caption, make_font(FONT_RESULT_LABEL),
+    grid->addWidget(make_label(this, FAILS_CAPTION, make_font(FONT_RESULT_LABEL),
                                COLOR_RESULT_CAPTION, COLOR_NAVY),
                     2, 1, Qt::AlignCenter);
 
@@ -78,12 +90,24 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     m_lbl_warning->setObjectName(QStringLiteral("lbl_warning"));
     m_lbl_warning->setAlignment(Qt::AlignCenter);
     m_lbl_warning->setContentsMargins(0, 2, 0, 2);
+
+    // A tool tip would go with the first focus or activation change, such
+    // as the one that follows the panel's menu closing.
+    m_lbl_copied =
+        make_label(this, QString(), make_font(FONT_RESULT_LABEL), COLOR_NAVY, COLOR_GOLD);
+    m_lbl_copied->setObjectName(QStringLiteral("lbl_copied"));
+    m_lbl_copied->setContentsMargins(8, 3, 8, 3);
+    m_lbl_copied->hide();
+    m_copied_timer = new QTimer(this);
+    m_copied_timer->setSingleShot(true);
+    m_copied_timer->setInterval(COPIED_SHOWN);
+    connect(m_copied_timer, &QTimer::timeout, m_lbl_copied, &QWidget::hide);
     m_lbl_warning->hide();
     grid->addWidget(m_lbl_warning, 4, 0, 1, 2);
 
-    describe(m_lbl_lots, lots_caption);
-    describe(m_lbl_risk_amt, risk_caption);
-    describe(m_lbl_fails, fails_caption);
+    describe(m_lbl_lots, LOTS_CAPTION);
+    describe(m_lbl_risk_amt, RISK_CAPTION);
+    describe(m_lbl_fails, FAILS_CAPTION);
 }
 
 void ResultsPanel::show_figures(const calc::PanelText &figures)
@@ -97,6 +121,70 @@ void ResultsPanel::show_figures(const calc::PanelText &figures)
     show(m_lbl_risk_amt, figures.risk_amount);
     show(m_lbl_fails, figures.trades_left);
     set_danger(figures.danger);
+}
+
+QString ResultsPanel::lot_size_text() const
+{
+    return m_lbl_lots->text();
+}
+
+QString ResultsPanel::all_text() const
+{
+    return QStringLiteral("%1: %2\n%3: %4\n%5: %6")
+        .arg(LOTS_CAPTION, m_lbl_lots->text(), RISK_CAPTION, m_lbl_risk_amt->text(), FAILS_CAPTION,
+             m_lbl_fails->text());
+}
+
+void ResultsPanel::copy_lot_size()
+{
+    copy(lot_size_text(), QStringLiteral("Copied %1").arg(lot_size_text()));
+}
+
+void ResultsPanel::copy_all()
+{
+    copy(all_text(), QStringLiteral("Copied all results"));
+}
+
+void ResultsPanel::copy(const QString &text, const QString &confirmation)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(text);
+    // Another program may hold the clipboard (Windows) or there may be none:
+    // only what reads back was copied.
+    const bool copied = clipboard->text() == text;
+    m_lbl_copied->setText(copied ? confirmation : QStringLiteral("Could not copy"));
+    m_lbl_copied->setAccessibleName(m_lbl_copied->text());
+    m_lbl_copied->adjustSize();
+    // Centred on the lot size's bottom margin, above the captions below it.
+    const QRect lots = m_lbl_lots->geometry();
+    m_lbl_copied->move((width() - m_lbl_copied->width()) / 2,
+                       lots.bottom() - m_lbl_copied->height());
+    m_lbl_copied->raise();
+    m_lbl_copied->show();
+    m_copied_timer->start();
+}
+
+void ResultsPanel::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    const QAction *lots = menu.addAction(QStringLiteral("Copy lot size"));
+    const QAction *all = menu.addAction(QStringLiteral("Copy all"));
+    const QAction *chosen = menu.exec(event->globalPos());
+    if (chosen == lots)
+        copy_lot_size();
+    else if (chosen == all)
+        copy_all();
+}
+
+bool ResultsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_lbl_lots && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+        m_lbl_lots->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        copy_lot_size();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 int ResultsPanel::tallest_height() const

@@ -5,6 +5,7 @@
 #include <QFrame>
 
 class QLabel;
+class QTimer;
 
 namespace kestrand {
 
@@ -18,17 +19,36 @@ public:
     explicit ResultsPanel(QWidget *parent = nullptr);
 
     void show_figures(const calc::PanelText &figures);
+
+    // The figures as the panel shows them, also when the last calculation
+    // could not complete and the panel kept them.
+    [[nodiscard]] QString lot_size_text() const;
+    // The three results, a line each with its caption.
+    [[nodiscard]] QString all_text() const;
+
+    // Put them on the clipboard and say so under the lot size for a moment
+    // (lbl_copied, over the panel, outside its layout); the confirmation
+    // says so too when the clipboard did not take them.
+    void copy_lot_size();
+    void copy_all();
     [[nodiscard]] bool is_danger() const noexcept { return m_danger; }
     // Its height with the danger banner shown, whether it shows or not.
     [[nodiscard]] int tallest_height() const;
 
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void set_danger(bool danger);
+    void copy(const QString &text, const QString &confirmation);
 
     QLabel *m_lbl_lots = nullptr;
     QLabel *m_lbl_risk_amt = nullptr;
     QLabel *m_lbl_fails = nullptr;
     QLabel *m_lbl_warning = nullptr;
+    QLabel *m_lbl_copied = nullptr;
+    QTimer *m_copied_timer = nullptr;
     bool m_danger = false;
 };
 
