@@ -76,6 +76,8 @@ private slots:
     void copy_data();
     void copy();
     void copy_confirmation_goes();
+    void keep_on_top_data();
+    void keep_on_top();
     void work_after_first_frame();
 
     void drop_down_and_price_row();
@@ -456,6 +458,39 @@ void tst_Window::copy_confirmation_goes()
     QTest::mousePress(f.lbl_lots, Qt::LeftButton);
     QTest::mouseRelease(f.lbl_lots, Qt::LeftButton, {}, QPoint(-5, -5));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+// Ctrl+T turns keeping on top over, press by press, from wherever the focus
+// is; the window stays where and as large as it was, with its focus and
+// theme. (Windows and X11 have their own checks of the platforms' calls.)
+void tst_Window::keep_on_top_data()
+{
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("once") << 1 << true;
+    QTest::newRow("twice") << 2 << false;
+    QTest::newRow("seven times quickly") << 7 << true;
+}
+
+void tst_Window::keep_on_top()
+{
+    QFETCH(int, presses);
+    QFETCH(bool, on);
+    AppFixture f;
+    f.show();
+    f.toggle_theme();
+    f.entry_sl->setFocus();
+    const QRect geometry = f.window->geometry();
+
+    for (int i = 0; i < presses; ++i)
+        QTest::keyClick(f.window->windowHandle(), Qt::Key_T, Qt::ControlModifier);
+
+    QCOMPARE(f.window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), on);
+    QVERIFY(f.window->isVisible());
+    QTRY_COMPARE(f.window->geometry(), geometry);
+    QTRY_COMPARE(QApplication::focusWidget(), f.entry_sl);
+    QCOMPARE(f.btn_theme->text(), QStringLiteral("☀️"));
+    QCOMPARE(f.entry_sl->text(), QStringLiteral("10"));
 }
 
 void tst_Window::fonts_data()

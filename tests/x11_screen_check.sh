@@ -7,8 +7,10 @@
 # as some X servers without a window manager do, it must fit the screen.
 # Last, on a 1366x768 laptop screen at 150 % under a window manager
 # (openbox), whose frame comes only once the window is shown, the window
-# with its frame and title bar must lie inside the screen, and Ctrl+Shift+C
-# must put the lot size on the clipboard as other programs read it.
+# with its frame and title bar must lie inside the screen, Ctrl+Shift+C
+# must put the lot size on the clipboard as other programs read it, and
+# Ctrl+T must turn the window manager's "above others" over, press by press,
+# also after the manager's own menu did, the window staying where it is.
 #
 #   x11_screen_check.sh <kestrand> <window title> [screenshot.png]
 set -euo pipefail
@@ -168,6 +170,27 @@ xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+shift+c
 copied() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "5.00" ]; }
 wait_until copied ||
     fail "the clipboard holds \"$(timeout 5 xclip -o -selection clipboard 2>&1)\", not \"5.00\""
+
+echo "== Ctrl+T keeps the window above others, and the window manager agrees"
+above() { xprop -id "$window" _NET_WM_STATE | grep -q '_NET_WM_STATE_ABOVE'; }
+below() { ! above; }
+# Presses Ctrl+T a number of times, then waits for the state expected.
+press_ctrl_t() {
+    local times=$1 expected=$2
+    for _ in $(seq "$times"); do xdotool key --clearmodifiers ctrl+t; done
+    wait_until "$expected" || fail "after Ctrl+T $times times the window is not $expected others" \
+        "($(xprop -id "$window" _NET_WM_STATE))"
+}
+before=$(geometry)
+press_ctrl_t 1 above
+press_ctrl_t 1 below
+press_ctrl_t 7 above
+# Turned off in the window manager's own menu, then Ctrl+T turns it on.
+"${x11_window[@]}" above "$window"
+wait_until below || fail "the window manager's toggle did not take the window from above others"
+press_ctrl_t 1 above
+press_ctrl_t 1 below
+[ "$(geometry)" = "$before" ] || fail "the window moved from $before to $(geometry)"
 stop
 
-echo "PASSED: the window fits the work area at 150 %, its frame follows the theme, under a window manager its frame fits a laptop's screen, and Ctrl+Shift+C copies the lot size"
+echo "PASSED: the window fits the work area at 150 %, its frame follows the theme, under a window manager its frame fits a laptop's screen, Ctrl+Shift+C copies the lot size and Ctrl+T keeps it on top"

@@ -3,6 +3,8 @@
 
     x11_window.py icons <window-id>   prints the sizes of the window's icons
     x11_window.py close <window-id>   asks the window to close
+    x11_window.py above <window-id>   turns "always on top" over, as a window
+                                      manager's menu does
     x11_window.py column <window-id> <x>
                                       prints the runs of one colour down the
                                       window's pixel column x, top first, one
@@ -44,6 +46,18 @@ def close(screen, window):
     return 0
 
 
+def toggle_above(screen, window):
+    """Asks the window manager to turn _NET_WM_STATE_ABOVE over (EWMH), as its own
+    menu would, from outside the program."""
+    message = event.ClientMessage(
+        window=window, client_type=screen.intern_atom("_NET_WM_STATE"),
+        data=(32, [2, screen.intern_atom("_NET_WM_STATE_ABOVE"), 0, 2, 0]))
+    mask = X.SubstructureRedirectMask | X.SubstructureNotifyMask
+    screen.screen().root.send_event(message, event_mask=mask)
+    screen.sync()
+    return 0
+
+
 def column_runs(window, x):
     """Runs of one colour down pixel column x, as (#RRGGBB, length), top first."""
     height = window.get_geometry().height
@@ -62,7 +76,7 @@ def column_runs(window, x):
 
 
 def main():
-    commands = {"icons": 3, "close": 3, "column": 4}
+    commands = {"icons": 3, "close": 3, "above": 3, "column": 4}
     if len(sys.argv) < 2 or commands.get(sys.argv[1]) != len(sys.argv):
         print(__doc__, file=sys.stderr)
         return 2
@@ -75,6 +89,8 @@ def main():
         for colour, length in column_runs(window, int(sys.argv[3])):
             print(colour, length)
         return 0
+    if sys.argv[1] == "above":
+        return toggle_above(screen, window)
     return close(screen, window)
 
 

@@ -4,6 +4,7 @@
 #include "asset_catalogue.h"
 #include "fixed_area_fold.h"
 #include "frame_theme.h"
+#include "keep_on_top.h"
 #include "modern_entry.h"
 #include "palette.h"
 #include "position_size.h"
@@ -387,6 +388,10 @@ void KestrandApp::build_scrolling_area()
     // Ctrl+C keeps its meaning in the inputs.
     auto *copy_lots = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
     connect(copy_lots, &QShortcut::activated, m_result_frame, &ResultsPanel::copy_lot_size);
+    // Above the trading platform while the trader works in its order ticket.
+    m_keep_on_top = new KeepOnTop(this);
+    auto *toggle_on_top = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    connect(toggle_on_top, &QShortcut::activated, m_keep_on_top, &KeepOnTop::toggle);
 
     auto *btn_calc = new QPushButton(QStringLiteral("CALCULATE / RESET"), scrollable_container);
     m_btn_calc = btn_calc;
@@ -475,6 +480,14 @@ void KestrandApp::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange)
         m_price_feed.set_paused(isMinimized());
     QWidget::changeEvent(event);
+}
+
+bool KestrandApp::nativeEvent(const QByteArray &type, void *message, qintptr *result)
+{
+    // The system menu's "Keep on top" comes as a message to the window.
+    // The native window is made before the rest of the window is built.
+    return (m_keep_on_top && m_keep_on_top->native_event(type, message, result)) ||
+           QWidget::nativeEvent(type, message, result);
 }
 
 void KestrandApp::toggle_theme()

@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace kestrand {
 
+class KeepOnTop;
 class PriceFeed;
 class ResultsPanel;
 class ScrollingArea;
@@ -34,6 +35,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool nativeEvent(const QByteArray &type, void *message, qintptr *result) override;
 
 private:
     void build_header();
@@ -72,6 +74,7 @@ private:
     QLineEdit *m_entry_asset = nullptr;
     ResultsPanel *m_result_frame = nullptr;
     QPushButton *m_btn_calc = nullptr;
+    KeepOnTop *m_keep_on_top = nullptr;
 };
 
 } // namespace kestrand

@@ -8,9 +8,8 @@
 #include <dwmapi.h>
 #include <qt_windows.h>
 #elif defined(KESTRAND_X11)
-#include <xcb/xcb.h>
+#include "x11_atom.h"
 
-#include <cstdlib>
 #include <cstring>
 #endif
 
@@ -37,18 +36,6 @@ bool set_dwm_dark_mode(HWND window, bool dark)
 }
 
 #elif defined(KESTRAND_X11)
-
-xcb_atom_t intern_atom(xcb_connection_t *connection, const char *name)
-{
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 bool set_gtk_theme_variant(QWidget *window, bool dark)
 {
