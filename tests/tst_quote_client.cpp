@@ -50,6 +50,27 @@ QByteArray head_field(const QByteArray &head, const QByteArray &name)
     return {};
 }
 
+// One request for EURUSD=X to a server that acts as told (a refused one is
+// closed first): the five values the client finished it with, or nothing
+// when it did not finish it once, with its own id, within five seconds.
+QList<QVariant> ask_once(Action action, const QByteArray &answer, std::chrono::milliseconds timeout)
+{
+    MiniHttpServer server(action, answer);
+    if (!server.isListening())
+        return {};
+    const QUrl base = server.url();
+    if (action == Action::Refused)
+        server.close();
+    QuoteClient client(base);
+    client.set_timeout(timeout);
+    QSignalSpy spy(&client, &QuoteSource::finished);
+    const quint64 id = client.request_price(QStringLiteral("EURUSD=X"));
+    if (!QTest::qWaitFor([&spy] { return !spy.isEmpty(); }, 5000) || spy.size() != 1 ||
+        spy.constFirst().at(0).toULongLong() != id)
+        return {};
+    return spy.takeFirst();
+}
+
 } // namespace
 
 class tst_QuoteClient : public QObject
@@ -245,20 +266,8 @@ void tst_QuoteClient::answers()
     QFETCH(bool, ok);
     QFETCH(double, price);
 
-    MiniHttpServer server(action, answer);
-    QVERIFY(server.isListening());
-    const QUrl base = server.url();
-    if (action == Action::Refused)
-        server.close();
-
-    QuoteClient client(base);
-    client.set_timeout(std::chrono::milliseconds(timeout_ms));
-    QSignalSpy spy(&client, &QuoteSource::finished);
-    const quint64 id = client.request_price(QStringLiteral("EURUSD=X"));
-
-    QTRY_COMPARE(spy.size(), 1);
-    const QList<QVariant> args = spy.takeFirst();
-    QCOMPARE(args.at(0).toULongLong(), id);
+    const QList<QVariant> args = ask_once(action, answer, std::chrono::milliseconds(timeout_ms));
+    QVERIFY2(!args.isEmpty(), "the request did not finish once");
     QCOMPARE(args.at(1).toString(), QStringLiteral("EURUSD=X"));
     QCOMPARE(args.at(2).toBool(), ok);
     if (ok)
@@ -358,17 +367,8 @@ void tst_QuoteClient::failures()
     QFETCH(QByteArray, answer);
     QFETCH(QuoteFailure, expected);
 
-    MiniHttpServer server(action, answer);
-    QVERIFY(server.isListening());
-    const QUrl base = server.url();
-    if (action == Action::Refused)
-        server.close();
-    QuoteClient client(base);
-    client.set_timeout(300ms);
-    QSignalSpy spy(&client, &QuoteSource::finished);
-    client.request_price(QStringLiteral("EURUSD=X"));
-    QTRY_COMPARE(spy.size(), 1);
-    const QList<QVariant> args = spy.takeFirst();
+    const QList<QVariant> args = ask_once(action, answer, 300ms);
+    QVERIFY2(!args.isEmpty(), "the request did not finish once");
     QCOMPARE(args.at(2).toBool(), false);
     const auto failure = args.at(4).value<QuoteFailure>();
     QCOMPARE(int(failure.kind), int(expected.kind));

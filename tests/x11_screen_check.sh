@@ -44,14 +44,7 @@ fail() {
     exit 1
 }
 
-# Polls for up to ten seconds; what it waits for has no event to wait on.
-wait_until() {
-    for _ in $(seq 100); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/wait_until.sh"
 
 # Starts the X server with one screen of a size (WIDTHxHEIGHT) at 150 %.
 start_display() {
