@@ -2,13 +2,29 @@
 # its commit, and its artefacts leave with their checksums and the versions
 # of what built them.
 
+# The commit (field 1) or its time (field 2) of the source in repo: what a
+# `git archive` of it wrote into scripts/source-commit (export-subst in
+# .gitattributes), else what Git says of the checkout; nothing if neither.
+source_commit() {
+    local repo=$1 field=$2 recorded
+    recorded=$(sed -n "${field}p" "$repo/scripts/source-commit" 2>/dev/null)
+    if [ -n "$recorded" ] && [ "${recorded#\$Format}" = "$recorded" ]; then
+        echo "$recorded"
+    elif [ "$field" = 1 ]; then
+        git -C "$repo" rev-parse HEAD 2>/dev/null
+    else
+        git -C "$repo" log -1 --format=%ct 2>/dev/null
+    fi
+}
+
 # The commit's time, for CPack, rcc and the installer's file times, unless
-# the caller set one. Outside a Git checkout nothing is set, and the
-# packages carry the time they were made.
+# the caller set one. Without a commit (neither an archive's record nor a
+# Git checkout) nothing is set, and the packages carry the time they were
+# made.
 release_date_from_commit() {
     local repo=$1 epoch
     [ -z "${SOURCE_DATE_EPOCH:-}" ] || return 0
-    epoch=$(git -C "$repo" log -1 --format=%ct 2>/dev/null) || return 0
+    epoch=$(source_commit "$repo" 2) || return 0
     [ -n "$epoch" ] && export SOURCE_DATE_EPOCH=$epoch
     return 0
 }
@@ -37,7 +53,7 @@ write_release_files() {
     {
         echo "# What built these artefacts. A rebuild of the same commit with these"
         echo "# Debian packages gives the same bytes; see the README on rebuilding."
-        echo "commit $(git -C "$repo" rev-parse HEAD 2>/dev/null || echo unknown)"
+        echo "commit $(source_commit "$repo" 1 || true)" | sed 's/^commit $/commit unknown/'
         echo "SOURCE_DATE_EPOCH ${SOURCE_DATE_EPOCH:-unset}"
         echo "debian $(cat /etc/debian_version 2>/dev/null || echo unknown)"
         if [ "$platform" = windows ]; then
