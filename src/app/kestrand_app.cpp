@@ -117,6 +117,14 @@ KestrandApp::KestrandApp(PriceFeed &price_feed, QWidget *parent)
             [this] { set_foreground(m_lbl_price, COLOR_PRICE_UNAVAILABLE); });
     connect(&m_price_feed, &PriceFeed::detail_changed, m_lbl_price, &QLabel::setToolTip);
     connect(&m_price_feed, &PriceFeed::held_back, this, &KestrandApp::show_price_held_back);
+    // Anywhere in the window: the figure goes into the order ticket next.
+    // Ctrl+C keeps its meaning in the inputs.
+    auto *copy_lots = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
+    connect(copy_lots, &QShortcut::activated, m_result_frame, &ResultsPanel::copy_lot_size);
+    // Above the trading platform while the trader works in its order ticket.
+    m_keep_on_top = new KeepOnTop(this);
+    auto *toggle_on_top = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    connect(toggle_on_top, &QShortcut::activated, m_keep_on_top, &KeepOnTop::toggle);
 
     // Nothing has focus at start, so no input shows the gold focus border
     // before the trader picks one.
@@ -384,14 +392,6 @@ void KestrandApp::build_scrolling_area()
 
     m_result_frame = new ResultsPanel(scrollable_container);
     stack(scrollable_container, m_result_frame, RESULT_FRAME_MARGIN);
-    // Anywhere in the window: the figure goes into the order ticket next.
-    // Ctrl+C keeps its meaning in the inputs.
-    auto *copy_lots = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
-    connect(copy_lots, &QShortcut::activated, m_result_frame, &ResultsPanel::copy_lot_size);
-    // Above the trading platform while the trader works in its order ticket.
-    m_keep_on_top = new KeepOnTop(this);
-    auto *toggle_on_top = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
-    connect(toggle_on_top, &QShortcut::activated, m_keep_on_top, &KeepOnTop::toggle);
 
     auto *btn_calc = new QPushButton(QStringLiteral("CALCULATE / RESET"), scrollable_container);
     m_btn_calc = btn_calc;

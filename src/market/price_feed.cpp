@@ -142,12 +142,7 @@ void PriceFeed::ask(bool asked)
     const AssetSpec *asset = find_asset(m_asset);
     if (!asset || !m_quotes || m_paused)
         return;
-    if (!m_online) {
-        if (asked)
-            emit held_back(m_detail);
-        return;
-    }
-    if (!m_pacer.may_ask(m_clocks.steady())) {
+    if (!m_online || !m_pacer.may_ask(m_clocks.steady())) {
         if (asked)
             emit held_back(m_detail);
         return;
@@ -160,10 +155,8 @@ void PriceFeed::set_paused(bool paused)
     if (paused == m_paused)
         return;
     m_paused = paused;
-    if (paused || !wants_price() || !has_live_data())
-        return;
-    ask(false);
-    m_timer->start(); // the next tick a whole cycle on
+    if (!paused)
+        resume();
 }
 
 void PriceFeed::set_online(bool online)
@@ -177,10 +170,15 @@ void PriceFeed::set_online(bool online)
                        .arg(clock_time(m_clocks.wall())));
         return;
     }
+    resume();
+}
+
+void PriceFeed::resume()
+{
     if (!wants_price() || !has_live_data())
         return;
     ask(false);
-    m_timer->start();
+    m_timer->start(); // the next tick a whole cycle on
 }
 
 QString PriceFeed::next_try() const

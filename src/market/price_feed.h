@@ -106,6 +106,8 @@ private:
     // Sends a request for the chosen asset unless paused, offline or inside
     // a wait; the trader asked for it when asked is true.
     void ask(bool asked);
+    // Asks at once after a pause or an offline spell, then every cycle.
+    void resume();
     void on_answer(quint64 request_id, const QString &symbol, bool ok, double price,
                    const QuoteFailure &failure);
     [[nodiscard]] QString next_try() const;

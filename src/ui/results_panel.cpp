@@ -91,6 +91,9 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     m_lbl_warning->setAlignment(Qt::AlignCenter);
     m_lbl_warning->setContentsMargins(0, 2, 0, 2);
 
+    m_lbl_warning->hide();
+    grid->addWidget(m_lbl_warning, 4, 0, 1, 2);
+
     // A tool tip would go with the first focus or activation change, such
     // as the one that follows the panel's menu closing.
     m_lbl_copied =
@@ -102,8 +105,6 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     m_copied_timer->setSingleShot(true);
     m_copied_timer->setInterval(COPIED_SHOWN);
     connect(m_copied_timer, &QTimer::timeout, m_lbl_copied, &QWidget::hide);
-    m_lbl_warning->hide();
-    grid->addWidget(m_lbl_warning, 4, 0, 1, 2);
 
     describe(m_lbl_lots, LOTS_CAPTION);
     describe(m_lbl_risk_amt, RISK_CAPTION);
