@@ -31,11 +31,10 @@ fi
 
 work=$(mktemp -d)
 app=
-xvfb=
 remove_after=
 cleanup() {
     if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+    stop_xvfb
     if [ -n "$remove_after" ]; then
         "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq kestrand \
             >/dev/null || true
@@ -44,18 +43,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAILED: $*"
-    for log in app xvfb; do
-        if [ -s "$work/$log.log" ]; then
-            echo "--- $log output"
-            cat "$work/$log.log"
-        fi
-    done
-    exit 1
-}
-
-source "$(dirname "$0")/wait_until.sh"
+source "$(dirname "$0")/../scripts/lib.sh"
+fail_logs=("$work/app.log" "$work/xvfb.log")
 
 echo "== Building the package"
 cd "$build"
@@ -83,11 +72,8 @@ install -m 644 "$deb" "$work/$deb"
 [ -x /usr/bin/kestrand ] || fail "no /usr/bin/kestrand"
 
 echo "== Starting /usr/bin/kestrand on a virtual display"
-# Xvfb writes its display number to fd 3 once it takes connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-wait_until test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+xvfb_log=$work/xvfb.log
+start_xvfb 1280x1024
 mkdir -m 700 "$work/runtime"
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" \
     /usr/bin/kestrand >"$work/app.log" 2>&1 &

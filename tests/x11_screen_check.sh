@@ -25,41 +25,24 @@ work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 app=
-xvfb=
 wm=
 cleanup() {
     if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
     if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; fi
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+    stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAILED: $*"
-    if [ -s "$work/app.log" ]; then
-        echo "--- program output"
-        cat "$work/app.log"
-    fi
-    exit 1
-}
-
-source "$(dirname "$0")/wait_until.sh"
+source "$(dirname "$0")/../scripts/lib.sh"
+fail_logs=("$work/app.log")
 
 # Starts the X server with one screen of a size (WIDTHxHEIGHT) at 150 %.
 start_display() {
-    if [ -n "$xvfb" ]; then
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-    fi
-    rm -f "$work/display"
+    stop_xvfb
     # -noreset: the resources and root properties set below would otherwise
     # go with the last client.
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$work/display" \
-        >/dev/null 2>&1 &
-    xvfb=$!
-    wait_until test -s "$work/display" || fail "Xvfb did not start"
-    export DISPLAY=":$(cat "$work/display")"
+    start_xvfb "$1" -noreset
     echo 'Xft.dpi: 144' | xrdb -merge
 }
 

@@ -6,22 +6,19 @@ set -euo pipefail
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-xvfb= wm=
+wm=
 cleanup() {
     if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; fi
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+    stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-source "$(dirname "$0")/wait_until.sh"
+source "$(dirname "$0")/../scripts/lib.sh"
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-wait_until test -s "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb 1920x1080
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until has_wm || { echo "openbox did not start" >&2; exit 1; }
+wait_until has_wm || die "openbox did not start"
 QT_QPA_PLATFORM=xcb "$@"

@@ -6,10 +6,7 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 toolchain=$repo/cmake/mingw-w64-x86_64.cmake
 mingw=x86_64-w64-mingw32
 
-die() {
-    echo "$(basename "$0"): $*" >&2
-    exit 1
-}
+source "$repo/scripts/lib.sh"
 
 # Installs what is missing; when apt fails, names the first tool still
 # missing instead of leaving the reader with apt's output alone.
