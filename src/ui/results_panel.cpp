@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace kestrand {
 
 namespace {
@@ -19,6 +21,9 @@ namespace {
 const QString LOTS_CAPTION = QStringLiteral("LOT SIZE");
 const QString RISK_CAPTION = QStringLiteral("RISK AMOUNT");
 const QString FAILS_CAPTION = QStringLiteral("TRADES LEFT");
+
+// The widest risk amount the panel makes room for at its smallest.
+const QString WIDEST_RISK_AMOUNT = QStringLiteral("$10,000.00");
 
 // Long enough to read "Copied 5.00", short enough not to linger.
 constexpr auto COPIED_SHOWN = std::chrono::milliseconds(1500);
@@ -192,6 +197,41 @@ int ResultsPanel::tallest_height() const
 {
     const int height = sizeHint().height();
     return m_lbl_warning->isHidden() ? height + m_lbl_warning->sizeHint().height() : height;
+}
+
+QSize ResultsPanel::minimumSizeHint() const
+{
+    const QSize shown = QFrame::minimumSizeHint();
+    // The grid's two columns side by side, or the widest item across both,
+    // with the risk amount as wide as the widest one would be.
+    const QFontMetrics metrics(m_lbl_risk_amt->font());
+    const auto text_width = [&metrics](const QString &text) {
+        return metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::TextSingleLine, text).width();
+    };
+    const int widest_risk = m_lbl_risk_amt->minimumSizeHint().width() +
+                            text_width(WIDEST_RISK_AMOUNT) - text_width(m_lbl_risk_amt->text());
+    const auto *grid = static_cast<const QGridLayout *>(layout());
+    int columns[2] = {};
+    int across = 0;
+    for (int i = 0; i < grid->count(); ++i) {
+        const QLayoutItem *item = grid->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        int row = 0;
+        int column = 0;
+        int row_span = 0;
+        int column_span = 0;
+        grid->getItemPosition(i, &row, &column, &row_span, &column_span);
+        int width = item->minimumSize().width();
+        if (item->widget() == m_lbl_risk_amt)
+            width = std::max(width, widest_risk);
+        int &need = column_span > 1 ? across : columns[column];
+        need = std::max(need, width);
+    }
+    const QMargins padding = grid->contentsMargins();
+    const int width = std::max(columns[0] + columns[1], across) + padding.left() + padding.right() +
+                      2 * frameWidth();
+    return {std::max(shown.width(), width), shown.height()};
 }
 
 void ResultsPanel::set_danger(bool danger)

@@ -34,6 +34,8 @@ public:
     [[nodiscard]] bool is_danger() const noexcept { return m_danger; }
     // Its height with the danger banner shown, whether it shows or not.
     [[nodiscard]] int tallest_height() const;
+    // Wide enough for a five-figure risk amount, whatever it shows now.
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
