@@ -339,6 +339,17 @@ void tst_ScreenFit::minimum_size()
     QCOMPARE(cut_texts(w.root), QStringList());
     QVERIFY(
         shown_at_end(scrolling, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
+
+    // The minimum width has room for a five-figure risk amount: showing one
+    // cuts no text, and the results panel asks no more than it did.
+    const auto *panel = w.find<QWidget>("result_frame");
+    const QSize panel_minimum = panel->minimumSizeHint();
+    w.find<QLineEdit>("entry_balance")->setText(QStringLiteral("2000000"));
+    w.find<QAbstractButton>("btn_calc")->click();
+    QCOMPARE(w.find<QLabel>("lbl_risk_amt")->text(), QStringLiteral("$10,000.00"));
+    QCoreApplication::processEvents();
+    QCOMPARE(cut_texts(w.root), QStringList());
+    QCOMPARE(panel->minimumSizeHint(), panel_minimum);
 }
 
 // On a window too short to show the results panel and the button under the
