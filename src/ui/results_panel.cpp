@@ -37,11 +37,17 @@ QLabel *make_label(QWidget *parent, const QString &text, const QFont &font, QRgb
     return label;
 }
 
-// A value label reads out its text and says which figure it is.
-void describe(QLabel *value, const QString &caption)
+// A white figure on navy with a margin below it; it reads out its text and
+// says which figure it is.
+QLabel *make_value(QWidget *parent, const QString &name, const QString &text, const QFont &font,
+                   int margin_below, const QString &caption)
 {
-    value->setAccessibleName(value->text());
+    QLabel *value = make_label(parent, text, font, COLOR_WHITE, COLOR_NAVY);
+    value->setObjectName(name);
+    value->setContentsMargins(0, 0, 0, margin_below);
+    value->setAccessibleName(text);
     value->setAccessibleDescription(caption);
+    return value;
 }
 
 } // namespace
@@ -61,11 +67,8 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     grid->addWidget(
         make_label(this, LOTS_CAPTION, make_font(FONT_RESULT_LABEL), COLOR_GOLD, COLOR_NAVY), 0, 0,
         1, 2, Qt::AlignHCenter | Qt::AlignBottom);
-
-    m_lbl_lots =
-        make_label(this, QStringLiteral("0.00"), make_font(36, true), COLOR_WHITE, COLOR_NAVY);
-    m_lbl_lots->setObjectName(QStringLiteral("lbl_lots"));
-    m_lbl_lots->setContentsMargins(0, 0, 0, 15);
+    m_lbl_lots = make_value(this, QStringLiteral("lbl_lots"), QStringLiteral("0.00"),
+                            make_font(36, true), 15, LOTS_CAPTION);
     // A click copies the figure the trader would otherwise retype.
     m_lbl_lots->setCursor(Qt::PointingHandCursor);
     m_lbl_lots->installEventFilter(this);
@@ -77,17 +80,11 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     grid->addWidget(make_label(this, FAILS_CAPTION, make_font(FONT_RESULT_LABEL),
                                COLOR_RESULT_CAPTION, COLOR_NAVY),
                     2, 1, Qt::AlignCenter);
-
-    m_lbl_risk_amt = make_label(this, QStringLiteral("$0.00"), make_font(FONT_RESULT_VAL),
-                                COLOR_WHITE, COLOR_NAVY);
-    m_lbl_risk_amt->setObjectName(QStringLiteral("lbl_risk_amt"));
-    m_lbl_risk_amt->setContentsMargins(0, 0, 0, 10);
+    m_lbl_risk_amt = make_value(this, QStringLiteral("lbl_risk_amt"), QStringLiteral("$0.00"),
+                                make_font(FONT_RESULT_VAL), 10, RISK_CAPTION);
     grid->addWidget(m_lbl_risk_amt, 3, 0, Qt::AlignCenter);
-
-    m_lbl_fails =
-        make_label(this, QStringLiteral("--"), make_font(FONT_RESULT_VAL), COLOR_WHITE, COLOR_NAVY);
-    m_lbl_fails->setObjectName(QStringLiteral("lbl_fails"));
-    m_lbl_fails->setContentsMargins(0, 0, 0, 10);
+    m_lbl_fails = make_value(this, QStringLiteral("lbl_fails"), QStringLiteral("--"),
+                             make_font(FONT_RESULT_VAL), 10, FAILS_CAPTION);
     grid->addWidget(m_lbl_fails, 3, 1, Qt::AlignCenter);
 
     m_lbl_warning = make_label(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
@@ -95,12 +92,17 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     m_lbl_warning->setObjectName(QStringLiteral("lbl_warning"));
     m_lbl_warning->setAlignment(Qt::AlignCenter);
     m_lbl_warning->setContentsMargins(0, 2, 0, 2);
-
     m_lbl_warning->hide();
     grid->addWidget(m_lbl_warning, 4, 0, 1, 2);
 
-    // A tool tip would go with the first focus or activation change, such
-    // as the one that follows the panel's menu closing.
+    build_copied_confirmation();
+}
+
+// Shown under the lot size for a moment after a copy. A tool tip would go
+// with the first focus or activation change, such as the one that follows
+// the panel's menu closing.
+void ResultsPanel::build_copied_confirmation()
+{
     m_lbl_copied =
         make_label(this, QString(), make_font(FONT_RESULT_LABEL), COLOR_NAVY, COLOR_GOLD);
     m_lbl_copied->setObjectName(QStringLiteral("lbl_copied"));
@@ -110,10 +112,6 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     m_copied_timer->setSingleShot(true);
     m_copied_timer->setInterval(COPIED_SHOWN);
     connect(m_copied_timer, &QTimer::timeout, m_lbl_copied, &QWidget::hide);
-
-    describe(m_lbl_lots, LOTS_CAPTION);
-    describe(m_lbl_risk_amt, RISK_CAPTION);
-    describe(m_lbl_fails, FAILS_CAPTION);
 }
 
 void ResultsPanel::show_figures(const calc::PanelText &figures)

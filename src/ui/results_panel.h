@@ -42,6 +42,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void build_copied_confirmation();
     void set_danger(bool danger);
     void copy(const QString &text, const QString &confirmation);
 
