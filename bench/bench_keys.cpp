@@ -7,6 +7,7 @@
 //   bench_keys [RELEASES]   (default 20001)
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
+#include "bench_stats.h"
 #include "kestrand_app.h"
 #include "price_feed.h"
 #include "results_panel.h"
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+using kestrand::bench::percentile;
 
 namespace {
 
@@ -40,12 +43,6 @@ protected:
         return false;
     }
 };
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::size_t(p * double(values.size() - 1))];
-}
 
 } // namespace
 

@@ -18,6 +18,7 @@
 //
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
+#include "bench_stats.h"
 #include "kestrand_app.h"
 #include "mini_http_server.h"
 #include "price_feed.h"
@@ -48,6 +49,7 @@
 
 using namespace kestrand;
 using namespace kestrand::test;
+using kestrand::bench::percentile;
 
 namespace {
 
@@ -56,14 +58,6 @@ long long steady_ns()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::size_t(p * double(values.size() - 1))];
 }
 
 QByteArray chart_answer(double price)

@@ -79,8 +79,8 @@ struct AppFixture
     QLineEdit *entry_risk = find<QLineEdit>(QStringLiteral("entry_risk"));
     QLineEdit *entry_sl = find<QLineEdit>(QStringLiteral("entry_sl"));
     QLineEdit *entry_asset = find<QLineEdit>(QStringLiteral("entry_asset"));
-    QFrame *canvas_container = find<QFrame>(QStringLiteral("canvas_container"));
-    ScrollingArea *canvas = find<ScrollingArea>(QStringLiteral("canvas"));
+    QFrame *area_container = find<QFrame>(QStringLiteral("canvas_container"));
+    ScrollingArea *scrolling_area = find<ScrollingArea>(QStringLiteral("canvas"));
     QFrame *scrollable_container = find<QFrame>(QStringLiteral("scrollable_container"));
     ResultsPanel *result_frame = find<ResultsPanel>(QStringLiteral("result_frame"));
     QLabel *lbl_lots = find<QLabel>(QStringLiteral("lbl_lots"));

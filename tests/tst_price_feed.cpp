@@ -1,9 +1,10 @@
 // The price feed without a window: the catalogue it works from, what it asks
-// for and when, the texts it gives the price row, stale answers, the refresh
+// for and when, what it reports to the price row, stale answers, the refresh
 // cycle and the live-data check.
 
 #include "asset_catalogue.h"
 #include "fake_quote_source.h"
+#include "position_size.h"
 #include "price_feed.h"
 #include "reachability.h"
 
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,19 +24,51 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A feed on a scripted source, with the texts it has given the price row.
+// A report to the price row in a few words, the price as the row rounds it.
+QString described(PriceState state, double price)
+{
+    switch (state) {
+    case PriceState::NothingChosen:
+        return QStringLiteral("nothing chosen");
+    case PriceState::HeadingChosen:
+        return QStringLiteral("heading chosen");
+    case PriceState::Price:
+        return QStringLiteral("price ") + QString::fromStdString(calc::format_grouped2(price));
+    case PriceState::PriceError:
+        return QStringLiteral("price error");
+    case PriceState::NoLiveData:
+        return QStringLiteral("no live data");
+    }
+    return {};
+}
+
+// The last report of those spied, or what the row starts with.
+QString last_report(const QSignalSpy &reports)
+{
+    if (reports.isEmpty())
+        return described(PriceState::NothingChosen, 0);
+    const QList<QVariant> &last = reports.constLast();
+    return described(last.at(0).value<PriceState>(), last.at(1).toDouble());
+}
+
+qsizetype count_of(const QSignalSpy &reports, PriceState state)
+{
+    return std::count_if(reports.begin(), reports.end(), [state](const QList<QVariant> &report) {
+        return report.at(0).value<PriceState>() == state;
+    });
+}
+
+// A feed on a scripted source, with what it has reported to the price row.
 struct Feed
 {
     explicit Feed(bool has_live_data = true)
         : feed(&quotes, has_live_data)
     {}
 
-    // The text the row shows now: the last one given, or the row's own.
-    [[nodiscard]] QString shown() const
-    {
-        return texts.isEmpty() ? QStringLiteral("Live Price: --")
-                               : texts.constLast().at(0).toString();
-    }
+    // What the row shows now.
+    [[nodiscard]] QString shown() const { return last_report(reports); }
+    // How often the feed said live data is missing.
+    [[nodiscard]] qsizetype missing() const { return count_of(reports, PriceState::NoLiveData); }
 
     [[nodiscard]] QTimer *timer() const
     {
@@ -43,8 +77,7 @@ struct Feed
 
     FakeQuoteSource quotes;
     PriceFeed feed;
-    QSignalSpy texts{&feed, &PriceFeed::text_changed};
-    QSignalSpy missing{&feed, &PriceFeed::live_data_missing};
+    QSignalSpy reports{&feed, &PriceFeed::state_changed};
 };
 
 using Kind = QuoteFailure::Kind;
@@ -124,8 +157,8 @@ private slots:
     void choosing_asks_for_the_price_data();
     void choosing_asks_for_the_price();
     void heading_asks_for_an_asset();
-    void answers_are_formatted_data();
-    void answers_are_formatted();
+    void answers_are_reported_data();
+    void answers_are_reported();
     void stale_answers_are_dropped();
     void row_keeps_text_while_fetching();
     void timer_fetches_only_for_an_asset();
@@ -147,22 +180,40 @@ private slots:
 
 void tst_PriceFeed::catalogue()
 {
-    QCOMPARE(ASSET_SPECS.size(), size_t(14));
-    QCOMPARE(ASSET_DISPLAY_LIST.size(), 17);
-    int headings = 0;
-    for (const QString &entry : ASSET_DISPLAY_LIST) {
-        headings += is_group_heading(entry);
-        QVERIFY(is_group_heading(entry) || find_asset(entry));
+    // Every heading contains "---" and no asset's name does, so the table and
+    // the rule by which the program knows a heading agree; every asset stands
+    // under its own group's heading, with a symbol of its own and a value.
+    QStringList names;
+    QStringList symbols;
+    const AssetSpec *heading = nullptr;
+    for (const AssetSpec &entry : ASSET_DISPLAY_LIST) {
+        QCOMPARE(is_group_heading(entry.name), entry.heading);
+        QVERIFY2(!names.contains(entry.name), qPrintable(entry.name));
+        names.append(entry.name);
+        if (entry.heading) {
+            QVERIFY2(!heading || heading->group != entry.group, qPrintable(entry.name));
+            heading = &entry;
+            QVERIFY(!find_asset(entry.name));
+            QVERIFY(entry.symbol.isEmpty());
+            continue;
+        }
+        QVERIFY2(heading && heading->group == entry.group, qPrintable(entry.name));
+        QCOMPARE(find_asset(entry.name), &entry);
+        QVERIFY2(!entry.symbol.isEmpty() && !symbols.contains(entry.symbol),
+                 qPrintable(entry.name));
+        symbols.append(entry.symbol);
+        QVERIFY2(entry.val > 0, qPrintable(entry.name));
     }
-    QCOMPARE(headings, 3);
+    QCOMPARE(asset_display_texts(), names);
     QCOMPARE(find_asset(QStringLiteral("XAUUSD (Gold)"))->symbol, QStringLiteral("GC=F"));
-    QVERIFY(!find_asset(QStringLiteral("--- CRYPTO ---")));
+    QCOMPARE(find_asset(QStringLiteral("USDJPY"))->val, 7);
+    QVERIFY(!find_asset(QString()));
 
     // The start-up tick asks for nothing while nothing is chosen.
     Feed f;
     QCOMPARE(f.feed.asset(), QString());
     QVERIFY(f.quotes.requests.isEmpty());
-    QVERIFY(f.texts.isEmpty());
+    QVERIFY(f.reports.isEmpty());
 }
 
 void tst_PriceFeed::choosing_asks_for_the_price_data()
@@ -192,47 +243,47 @@ void tst_PriceFeed::choosing_asks_for_the_price()
     // The same choice again asks again.
     f.feed.choose(asset);
     QCOMPARE(f.quotes.requests.size(), 2);
-    QVERIFY(f.texts.isEmpty());
+    QVERIFY(f.reports.isEmpty());
 }
 
 void tst_PriceFeed::heading_asks_for_an_asset()
 {
     Feed f;
     f.feed.choose(QStringLiteral("--- CRYPTO ---"));
-    QCOMPARE(f.shown(), QStringLiteral("Select an Asset"));
-    QCOMPARE(f.texts.size(), 1);
-    QVERIFY(f.missing.isEmpty());
+    QCOMPARE(f.shown(), QStringLiteral("heading chosen"));
+    QCOMPARE(f.reports.size(), 1);
+    QVERIFY(f.missing() == 0);
     QVERIFY(f.quotes.requests.isEmpty());
 }
 
-void tst_PriceFeed::answers_are_formatted_data()
+void tst_PriceFeed::answers_are_reported_data()
 {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<double>("price");
-    QTest::addColumn<QString>("shown");
 
-    QTest::newRow("forex") << true << 1.08423 << "Live: 1.08";
-    QTest::newRow("half") << true << 0.5 << "Live: 0.50";
-    QTest::newRow("grouped") << true << 1234567.891 << "Live: 1,234,567.89";
-    QTest::newRow("recorded bitcoin") << true << 97208.17 << "Live: 97,208.17";
-    QTest::newRow("recorded euro") << true << 1.0436 << "Live: 1.04";
-    QTest::newRow("thousand") << true << 1000.0 << "Live: 1,000.00";
-    QTest::newRow("not a number") << true << std::numeric_limits<double>::quiet_NaN()
-                                  << "Live: nan";
-    QTest::newRow("failure") << false << 0.0 << "Price Error";
+    QTest::newRow("forex") << true << 1.08423;
+    QTest::newRow("grouped") << true << 1234567.891;
+    QTest::newRow("recorded bitcoin") << true << 97208.17;
+    QTest::newRow("not a number") << true << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("failure") << false << 0.0;
 }
 
-void tst_PriceFeed::answers_are_formatted()
+// The answer's price goes to the row as it came; the row rounds it.
+void tst_PriceFeed::answers_are_reported()
 {
     QFETCH(bool, ok);
     QFETCH(double, price);
-    QFETCH(QString, shown);
     Feed f;
     f.feed.choose(QStringLiteral("EURUSD"));
     f.quotes.answer(0, ok, price);
-    QCOMPARE(f.texts.size(), 1);
-    QCOMPARE(f.shown(), shown);
-    QVERIFY(f.missing.isEmpty());
+    QCOMPARE(f.reports.size(), 1);
+    const QList<QVariant> &report = f.reports.constFirst();
+    QCOMPARE(report.at(0).value<PriceState>(), ok ? PriceState::Price : PriceState::PriceError);
+    if (ok) {
+        const double reported = report.at(1).toDouble();
+        QVERIFY(reported == price || (std::isnan(price) && std::isnan(reported)));
+    }
+    QVERIFY(f.missing() == 0);
 }
 
 void tst_PriceFeed::stale_answers_are_dropped()
@@ -241,11 +292,11 @@ void tst_PriceFeed::stale_answers_are_dropped()
     f.feed.choose(QStringLiteral("XAUUSD (Gold)")); // request 0
     f.feed.choose(QStringLiteral("BTCUSD"));        // request 1
     f.quotes.answer(1, true, 97208.17);
-    QCOMPARE(f.shown(), QStringLiteral("Live: 97,208.17"));
+    QCOMPARE(f.shown(), QStringLiteral("price 97,208.17"));
     // Gold's late answer must not show under BTCUSD, price or error.
     f.quotes.answer(0, true, 2952.5);
     f.quotes.answer(0, false, 0);
-    QCOMPARE(f.texts.size(), 1);
+    QCOMPARE(f.reports.size(), 1);
 
     // Of two requests for the same asset, an older answer arriving after a
     // newer one is dropped; in order, both show.
@@ -253,24 +304,24 @@ void tst_PriceFeed::stale_answers_are_dropped()
     f.feed.refresh(); // request 3
     f.quotes.answer(3, true, 97300);
     f.quotes.answer(2, true, 97250);
-    QCOMPARE(f.shown(), QStringLiteral("Live: 97,300.00"));
-    QCOMPARE(f.texts.size(), 2);
+    QCOMPARE(f.shown(), QStringLiteral("price 97,300.00"));
+    QCOMPARE(f.reports.size(), 2);
     f.feed.refresh(); // request 4
     f.feed.refresh(); // request 5
     f.quotes.answer(4, false, 0);
-    QCOMPARE(f.shown(), QStringLiteral("Price Error"));
+    QCOMPARE(f.shown(), QStringLiteral("price error"));
     f.quotes.answer(5, true, 97400);
-    QCOMPARE(f.shown(), QStringLiteral("Live: 97,400.00"));
+    QCOMPARE(f.shown(), QStringLiteral("price 97,400.00"));
 
     // Back to gold: an answer of gold's is again welcome, even an old one.
     f.feed.choose(QStringLiteral("XAUUSD (Gold)")); // request 6
     f.quotes.answer(0, true, 2952.5);
-    QCOMPARE(f.shown(), QStringLiteral("Live: 2,952.50"));
+    QCOMPARE(f.shown(), QStringLiteral("price 2,952.50"));
 
     // Nothing shows once a heading is chosen.
     f.feed.choose(QStringLiteral("--- FOREX ---"));
     f.quotes.answer(6, true, 2960);
-    QCOMPARE(f.shown(), QStringLiteral("Select an Asset"));
+    QCOMPARE(f.shown(), QStringLiteral("heading chosen"));
 }
 
 void tst_PriceFeed::row_keeps_text_while_fetching()
@@ -279,10 +330,10 @@ void tst_PriceFeed::row_keeps_text_while_fetching()
     f.feed.choose(QStringLiteral("EURUSD"));
     f.quotes.answer(0, true, 1.0436);
     f.feed.choose(QStringLiteral("GBPUSD"));
-    QCOMPARE(f.texts.size(), 1);
-    QCOMPARE(f.shown(), QStringLiteral("Live: 1.04"));
+    QCOMPARE(f.reports.size(), 1);
+    QCOMPARE(f.shown(), QStringLiteral("price 1.04"));
     f.quotes.answer(1, true, 1.2611);
-    QCOMPARE(f.shown(), QStringLiteral("Live: 1.26"));
+    QCOMPARE(f.shown(), QStringLiteral("price 1.26"));
 }
 
 void tst_PriceFeed::timer_fetches_only_for_an_asset()
@@ -299,14 +350,14 @@ void tst_PriceFeed::timer_fetches_only_for_an_asset()
     QSignalSpy ticks(timer, &QTimer::timeout);
     QTRY_VERIFY(ticks.size() >= 3);
     QVERIFY(f.quotes.requests.isEmpty());
-    QVERIFY(f.texts.isEmpty());
+    QVERIFY(f.reports.isEmpty());
 
     f.feed.choose(QStringLiteral("--- FUTURES / INDICES ---"));
     ticks.clear();
     QTRY_VERIFY(ticks.size() >= 3);
     QVERIFY(f.quotes.requests.isEmpty());
-    QCOMPARE(f.texts.size(), 1);
-    QCOMPARE(f.shown(), QStringLiteral("Select an Asset"));
+    QCOMPARE(f.reports.size(), 1);
+    QCOMPARE(f.shown(), QStringLiteral("heading chosen"));
 
     f.feed.choose(QStringLiteral("NAS100 (Nasdaq)"));
     // The cycle keeps re-arming itself: several ticks, each one fetch.
@@ -315,8 +366,8 @@ void tst_PriceFeed::timer_fetches_only_for_an_asset()
         QCOMPARE(request.symbol, QStringLiteral("NQ=F"));
     QVERIFY(timer->isActive());
 
-    // The cycle follows the drop-down's text, however it changed.
-    f.feed.set_asset(QStringLiteral("ETHUSD"));
+    // The cycle follows a new choice.
+    f.feed.choose(QStringLiteral("ETHUSD"));
     const qsizetype before = f.quotes.requests.size();
     QTRY_VERIFY(f.quotes.requests.size() > before + 1);
     QCOMPARE(f.quotes.requests.constLast().symbol, QStringLiteral("ETH-USD"));
@@ -335,7 +386,7 @@ void tst_PriceFeed::refresh()
     f.feed.refresh();
     QCOMPARE(f.quotes.requests.size(), 2);
     QCOMPARE(f.quotes.requests.last().symbol, QStringLiteral("ETH-USD"));
-    QCOMPARE(f.texts.size(), 1); // "Select an Asset" only
+    QCOMPARE(f.reports.size(), 1); // "heading chosen" only
 }
 
 void tst_PriceFeed::unavailable_live_data()
@@ -345,21 +396,21 @@ void tst_PriceFeed::unavailable_live_data()
     f.timer()->start();
     QSignalSpy ticks(f.timer(), &QTimer::timeout);
     QTRY_VERIFY(ticks.size() >= 3);
-    QVERIFY(f.texts.isEmpty());
+    QVERIFY(f.reports.isEmpty());
 
     f.feed.choose(QStringLiteral("SOLUSD"));
-    QCOMPARE(f.shown(), QStringLiteral("Restart app to fix!"));
-    QCOMPARE(f.missing.size(), 1);
+    QCOMPARE(f.shown(), QStringLiteral("no live data"));
+    QCOMPARE(f.missing(), 1);
 
     // The cycle never asks; an explicit refresh says it again.
     f.feed.choose(QStringLiteral("--- CRYPTO ---"));
-    QCOMPARE(f.shown(), QStringLiteral("Select an Asset"));
+    QCOMPARE(f.shown(), QStringLiteral("heading chosen"));
     ticks.clear();
     QTRY_VERIFY(ticks.size() >= 3);
-    QCOMPARE(f.shown(), QStringLiteral("Select an Asset"));
+    QCOMPARE(f.shown(), QStringLiteral("heading chosen"));
     f.feed.refresh();
-    QCOMPARE(f.shown(), QStringLiteral("Restart app to fix!"));
-    QCOMPARE(f.missing.size(), 2);
+    QCOMPARE(f.shown(), QStringLiteral("no live data"));
+    QCOMPARE(f.missing(), 2);
     QVERIFY(f.quotes.requests.isEmpty());
 }
 
@@ -370,8 +421,8 @@ void tst_PriceFeed::live_data_settled_once_on_first_need_data()
     QTest::addColumn<int>("checks");
     QTest::addColumn<QString>("price_text");
 
-    const QString idle = QStringLiteral("Live Price: --");
-    const QString restart = QStringLiteral("Restart app to fix!");
+    const QString idle = QStringLiteral("nothing chosen");
+    const QString restart = QStringLiteral("no live data");
     QTest::newRow("ticks, nothing chosen") << "ticks" << true << 0 << idle;
     QTest::newRow("ticks, nothing chosen, unavailable") << "ticks" << false << 0 << idle;
     QTest::newRow("asset chosen") << "choose" << true << 1 << idle;
@@ -397,11 +448,8 @@ void tst_PriceFeed::live_data_settled_once_on_first_need()
         ++ran;
         return PriceFeed::LiveData{available ? &quotes : nullptr, available};
     });
-    QSignalSpy texts(&feed, &PriceFeed::text_changed);
-    const auto shown = [&texts] {
-        return texts.isEmpty() ? QStringLiteral("Live Price: --")
-                               : texts.constLast().at(0).toString();
-    };
+    QSignalSpy reports(&feed, &PriceFeed::state_changed);
+    const auto shown = [&reports] { return last_report(reports); };
     QCOMPARE(ran, 0);
 
     if (first == u"ticks") {
@@ -426,13 +474,13 @@ void tst_PriceFeed::live_data_settled_once_on_first_need()
     QCOMPARE(ran, 1);
     if (!available) {
         QVERIFY(quotes.requests.isEmpty());
-        QCOMPARE(shown(), QStringLiteral("Restart app to fix!"));
+        QCOMPARE(shown(), QStringLiteral("no live data"));
         return;
     }
     QVERIFY(!quotes.requests.isEmpty());
     QCOMPARE(quotes.requests.last().symbol, QStringLiteral("BTC-USD"));
     quotes.answer(int(quotes.requests.size() - 1), true, 43210.5);
-    QCOMPARE(shown(), QStringLiteral("Live: 43,210.50"));
+    QCOMPARE(shown(), QStringLiteral("price 43,210.50"));
 }
 
 void tst_PriceFeed::pacing_data()
@@ -537,12 +585,11 @@ void tst_PriceFeed::detail()
     QFETCH(QuoteFailure, failure);
     QFETCH(QString, detail);
     PacedFeed f([failure](int) { return failure; });
-    QSignalSpy texts(&f.feed, &PriceFeed::text_changed);
+    QSignalSpy reports(&f.feed, &PriceFeed::state_changed);
     f.feed.choose(QStringLiteral("EURUSD"));
     QCOMPARE(f.detail(), detail);
-    QCOMPARE(texts.constLast().at(0).toString(), failure.kind == Kind::None
-                                                     ? QStringLiteral("Live: 1.04")
-                                                     : QStringLiteral("Price Error"));
+    QCOMPARE(last_report(reports), failure.kind == Kind::None ? QStringLiteral("price 1.04")
+                                                              : QStringLiteral("price error"));
 }
 
 void tst_PriceFeed::refresh_inside_a_wait_says_so()

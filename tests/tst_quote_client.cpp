@@ -183,7 +183,7 @@ void tst_QuoteClient::answers_data()
     const int patient = 60'000;
     const int short_deadline = 300;
     const QByteArray ok200 = "200 OK";
-    const qsizetype limit = QuoteClient::max_answer_bytes;
+    const qsizetype limit = QuoteClient::MAX_ANSWER_BYTES;
 
     QTest::newRow("recorded EURUSD=X")
         << Action::Answer << http(ok200, fixture("EURUSD=X.json")) << patient << true << 1.0436;

@@ -297,12 +297,13 @@ void tst_ScreenFit::opens_on_screen()
     const auto *header = w.find<QWidget>("header_frame");
     QCOMPARE(header->height(), header->sizeHint().height());
     QCOMPARE(header->width(), w.root->width());
-    auto *canvas = w.find<QScrollArea>("canvas");
+    auto *scrolling = w.find<QScrollArea>("canvas");
     const auto *fixed = w.find<QWidget>("fixed_container");
     QCOMPARE(fixed->height(), fixed->sizeHint().height());
-    const bool folded = fixed->parentWidget() == canvas->widget();
-    QCOMPARE(fixed->width(), folded ? canvas->widget()->width() : w.root->width());
-    QVERIFY(shown_at_end(canvas, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
+    const bool folded = fixed->parentWidget() == scrolling->widget();
+    QCOMPARE(fixed->width(), folded ? scrolling->widget()->width() : w.root->width());
+    QVERIFY(
+        shown_at_end(scrolling, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
 
     // No text cut, in either theme, with and without the danger banner.
     QCOMPARE(cut_texts(w.root), QStringList());
@@ -313,7 +314,8 @@ void tst_ScreenFit::opens_on_screen()
     w.find<QAbstractButton>("btn_theme")->click();
     QCoreApplication::processEvents();
     QCOMPARE(cut_texts(w.root), QStringList());
-    QVERIFY(shown_at_end(canvas, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
+    QVERIFY(
+        shown_at_end(scrolling, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
 }
 
 void tst_ScreenFit::minimum_size()
@@ -331,11 +333,23 @@ void tst_ScreenFit::minimum_size()
         QCOMPARE(part->height(), part->sizeHint().height());
     }
     // Room for at least a couple of inputs below the fixed area.
-    auto *canvas = w.find<QScrollArea>("canvas");
+    auto *scrolling = w.find<QScrollArea>("canvas");
     const auto *risk_row = w.find<QWidget>("entry_risk_container");
-    QVERIFY(canvas->viewport()->height() >= 2 * risk_row->height());
+    QVERIFY(scrolling->viewport()->height() >= 2 * risk_row->height());
     QCOMPARE(cut_texts(w.root), QStringList());
-    QVERIFY(shown_at_end(canvas, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
+    QVERIFY(
+        shown_at_end(scrolling, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
+
+    // The minimum width has room for a five-figure risk amount: showing one
+    // cuts no text, and the results panel asks no more than it did.
+    const auto *panel = w.find<QWidget>("result_frame");
+    const QSize panel_minimum = panel->minimumSizeHint();
+    w.find<QLineEdit>("entry_balance")->setText(QStringLiteral("2000000"));
+    w.find<QAbstractButton>("btn_calc")->click();
+    QCOMPARE(w.find<QLabel>("lbl_risk_amt")->text(), QStringLiteral("$10,000.00"));
+    QCoreApplication::processEvents();
+    QCOMPARE(cut_texts(w.root), QStringList());
+    QCOMPARE(panel->minimumSizeHint(), panel_minimum);
 }
 
 // On a window too short to show the results panel and the button under the
@@ -348,7 +362,7 @@ void tst_ScreenFit::fixed_area_scrolls_on_short_window()
     w.show();
     QTRY_COMPARE(w.root->size(), WANTED);
     auto *fixed = w.find<QWidget>("fixed_container");
-    auto *canvas = w.find<QScrollArea>("canvas");
+    auto *scrolling = w.find<QScrollArea>("canvas");
     auto *balance = w.find<QLineEdit>("entry_balance");
     const auto *border = w.find<QWidget>("entry_balance_border");
     QCOMPARE(fixed->parentWidget(), w.root);
@@ -358,10 +372,11 @@ void tst_ScreenFit::fixed_area_scrolls_on_short_window()
     QTRY_VERIFY(balance->hasFocus());
 
     w.root->resize(WANTED.width(), w.root->minimumHeight());
-    QTRY_COMPARE(fixed->parentWidget(), canvas->widget());
+    QTRY_COMPARE(fixed->parentWidget(), scrolling->widget());
     QVERIFY(balance->hasFocus());
     QCOMPARE(border->palette().color(QPalette::Window), QColor(COLOR_GOLD));
-    QVERIFY(shown_at_end(canvas, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
+    QVERIFY(
+        shown_at_end(scrolling, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
     QTest::keyClick(balance, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w.find<QWidget>("entry_risk"));
 
@@ -372,7 +387,8 @@ void tst_ScreenFit::fixed_area_scrolls_on_short_window()
                                           w.root->width(), fixed->sizeHint().height()));
     QVERIFY(fixed->isVisible());
     QVERIFY(balance->hasFocus());
-    QVERIFY(shown_at_end(canvas, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
+    QVERIFY(
+        shown_at_end(scrolling, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
 }
 
 // A trader moves the window from a large screen at 100 % onto a laptop at

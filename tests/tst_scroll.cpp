@@ -1,11 +1,14 @@
 // The scrolling trade-settings area: the wheel rule, where the wheel counts,
-// the ends of the content and its width.
+// the ends of the content and its width. Run on the offscreen platform and,
+// by x11_scroll, on X11, where a wheel notch is a press of pointer button 4
+// or 5.
 
 #include "app_fixture.h"
 #include "results_panel.h"
 #include "scrolling_area.h"
 
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -28,12 +31,12 @@ void wheel(QWidget *target, int delta)
 
 int scroll_position(const AppFixture &f)
 {
-    return f.canvas->verticalScrollBar()->value();
+    return f.scrolling_area->verticalScrollBar()->value();
 }
 
 int unit(const AppFixture &f)
 {
-    return f.canvas->viewport()->height() / 10;
+    return f.scrolling_area->viewport()->height() / 10;
 }
 
 } // namespace
@@ -52,34 +55,28 @@ private slots:
     void view_stays_inside_content();
     void tall_window_stays_at_top();
     void content_follows_width();
+    void pointer_buttons_scroll_on_x11();
 };
 
 void tst_Scroll::wheel_rule_data()
 {
     QTest::addColumn<int>("delta");
-    QTest::addColumn<int>("button");
     QTest::addColumn<int>("units");
 
-    QTest::newRow("one notch up") << 120 << 0 << -1;
-    QTest::newRow("two notches down") << -240 << 0 << 2;
-    QTest::newRow("three notches up") << 360 << 0 << -3;
-    QTest::newRow("part notch up") << 60 << 0 << 0;
-    QTest::newRow("just under a notch down") << -119 << 0 << 0;
-    QTest::newRow("one and a half notches") << 180 << 0 << -1;
-    QTest::newRow("button 4") << 0 << 4 << -1;
-    QTest::newRow("button 5") << 0 << 5 << 1;
-    QTest::newRow("other button") << 0 << 1 << 0;
-    QTest::newRow("delta wins over button 5") << 120 << 5 << -1;
-    QTest::newRow("delta wins over button 4") << -120 << 4 << 1;
-    QTest::newRow("small delta with button 4") << 60 << 4 << 0;
+    QTest::newRow("one notch up") << 120 << -1;
+    QTest::newRow("two notches down") << -240 << 2;
+    QTest::newRow("three notches up") << 360 << -3;
+    QTest::newRow("part notch up") << 60 << 0;
+    QTest::newRow("just under a notch down") << -119 << 0;
+    QTest::newRow("one and a half notches") << 180 << -1;
+    QTest::newRow("no delta") << 0 << 0;
 }
 
 void tst_Scroll::wheel_rule()
 {
     QFETCH(int, delta);
-    QFETCH(int, button);
     QFETCH(int, units);
-    QCOMPARE(mousewheel_units(delta, button), units);
+    QCOMPARE(wheel_units(delta), units);
 }
 
 void tst_Scroll::small_deltas_carry_data()
@@ -93,7 +90,7 @@ void tst_Scroll::small_deltas_carry_data()
         << QList<int>{60, -60, -60} << QList<int>{0, 0, 1};
     QTest::newRow("remainder carries on") << QList<int>{90, 90, 90} << QList<int>{0, -1, -1};
     QTest::newRow("whole notches unchanged") << QList<int>{120, -240} << QList<int>{-1, 2};
-    QTest::newRow("buttons leave the rest") << QList<int>{60, 0, 60} << QList<int>{0, 0, -1};
+    QTest::newRow("no delta leaves the rest") << QList<int>{60, 0, 60} << QList<int>{0, 0, -1};
 }
 
 void tst_Scroll::small_deltas_carry()
@@ -102,7 +99,7 @@ void tst_Scroll::small_deltas_carry()
     QFETCH(QList<int>, units);
     WheelAccumulator wheel;
     for (qsizetype i = 0; i < deltas.size(); ++i)
-        QCOMPARE(wheel.units(deltas[i], 0), units[i]);
+        QCOMPARE(wheel.units(deltas[i]), units[i]);
 }
 
 void tst_Scroll::wheel_over_content_scrolls()
@@ -110,11 +107,11 @@ void tst_Scroll::wheel_over_content_scrolls()
     AppFixture f;
     f.window->resize(420, 600);
     f.show();
-    QScrollBar *bar = f.canvas->verticalScrollBar();
+    QScrollBar *bar = f.scrolling_area->verticalScrollBar();
     QVERIFY2(bar->maximum() > 2 * unit(f), qPrintable(QString::number(bar->maximum())));
     QVERIFY(bar->isVisible());
     // The slider shows the visible fraction.
-    QCOMPARE(bar->pageStep(), f.canvas->viewport()->height());
+    QCOMPARE(bar->pageStep(), f.scrolling_area->viewport()->height());
 
     wheel(f.entry_risk, -120);
     QCOMPARE(scroll_position(f), unit(f));
@@ -122,20 +119,17 @@ void tst_Scroll::wheel_over_content_scrolls()
     QCOMPARE(scroll_position(f), 2 * unit(f));
     wheel(f.btn_calc, 120);
     QCOMPARE(scroll_position(f), unit(f));
-    wheel(f.canvas->viewport(), 60);
+    wheel(f.scrolling_area->viewport(), 60);
     QCOMPARE(scroll_position(f), unit(f));
-    wheel(f.canvas->viewport(), 60);
+    wheel(f.scrolling_area->viewport(), 60);
     QCOMPARE(scroll_position(f), 0);
-
-    f.canvas->scroll_by_wheel(0, 5);
-    QCOMPARE(scroll_position(f), unit(f));
 }
 
 void tst_Scroll::wheel_outside_content_does_nothing()
 {
     AppFixture f;
     f.show();
-    QScrollBar *bar = f.canvas->verticalScrollBar();
+    QScrollBar *bar = f.scrolling_area->verticalScrollBar();
     for (QWidget *outside :
          {static_cast<QWidget *>(bar), static_cast<QWidget *>(f.btn_theme),
           static_cast<QWidget *>(f.entry_balance), static_cast<QWidget *>(f.fixed_container)}) {
@@ -149,7 +143,7 @@ void tst_Scroll::view_stays_inside_content()
     AppFixture f;
     f.window->resize(420, 600);
     f.show();
-    QScrollBar *bar = f.canvas->verticalScrollBar();
+    QScrollBar *bar = f.scrolling_area->verticalScrollBar();
     wheel(f.entry_risk, 1200);
     QCOMPARE(scroll_position(f), 0);
     for (int i = 0; i < 50; ++i)
@@ -157,7 +151,7 @@ void tst_Scroll::view_stays_inside_content()
     QCOMPARE(scroll_position(f), bar->maximum());
     // At the end the last of the content is exactly at the bottom.
     const QWidget *content = f.scrollable_container;
-    QCOMPARE(content->geometry().bottom(), f.canvas->viewport()->height() - 1);
+    QCOMPARE(content->geometry().bottom(), f.scrolling_area->viewport()->height() - 1);
 }
 
 void tst_Scroll::tall_window_stays_at_top()
@@ -166,7 +160,7 @@ void tst_Scroll::tall_window_stays_at_top()
     f.window->resize(420, 1600);
     f.show();
     QTRY_COMPARE(f.window->height(), 1600);
-    QCOMPARE(f.canvas->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(f.scrolling_area->verticalScrollBar()->maximum(), 0);
     wheel(f.entry_risk, -360);
     wheel(f.entry_risk, 360);
     QCOMPARE(scroll_position(f), 0);
@@ -181,20 +175,49 @@ void tst_Scroll::content_follows_width()
     f.show();
     const int risk_width = f.entry_risk->width();
     const int panel_width = f.result_frame->width();
-    QCOMPARE(f.scrollable_container->width(), f.canvas->viewport()->width());
+    QCOMPARE(f.scrollable_container->width(), f.scrolling_area->viewport()->width());
 
     f.window->resize(700, 800);
     QTRY_COMPARE(f.window->width(), 700);
-    QTRY_COMPARE(f.scrollable_container->width(), f.canvas->viewport()->width());
+    QTRY_COMPARE(f.scrollable_container->width(), f.scrolling_area->viewport()->width());
     QCOMPARE(f.entry_risk->width(), risk_width + 280);
     QCOMPARE(f.result_frame->width(), panel_width + 280);
-    QVERIFY(!f.canvas->horizontalScrollBar()->isVisible());
+    QVERIFY(!f.scrolling_area->horizontalScrollBar()->isVisible());
 
     // The danger banner makes the content taller; the area follows.
     const int before = f.scrollable_container->height();
     f.entry_risk->setText(QStringLiteral("2"));
     f.btn_calc->click();
     QTRY_VERIFY(f.scrollable_container->height() > before);
+}
+
+// X11 has no wheel event: a notch comes as a press and release of pointer
+// button 4 (up) or 5 (down), which Qt delivers as a wheel event of one
+// notch. Pressed here as a trader's mouse does, through the X server.
+void tst_Scroll::pointer_buttons_scroll_on_x11()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("X11 only (x11_scroll)");
+    AppFixture f;
+    f.window->resize(420, 600);
+    f.show();
+    const auto press = [](const QWidget *over, int button) {
+        const QPoint at = over->mapToGlobal(over->rect().center());
+        return QProcess::execute(QStringLiteral("xdotool"),
+                                 {QStringLiteral("mousemove"), QString::number(at.x()),
+                                  QString::number(at.y()), QStringLiteral("click"),
+                                  QString::number(button)});
+    };
+    QCOMPARE(press(f.scrolling_area->viewport(), 5), 0);
+    QTRY_COMPARE(scroll_position(f), unit(f));
+    QCOMPARE(press(f.scrolling_area->viewport(), 5), 0);
+    QTRY_COMPARE(scroll_position(f), 2 * unit(f));
+    QCOMPARE(press(f.scrolling_area->viewport(), 4), 0);
+    QTRY_COMPARE(scroll_position(f), unit(f));
+    // Over the scrollbar they scroll nothing, as the wheel does not.
+    QCOMPARE(press(f.scrolling_area->verticalScrollBar(), 5), 0);
+    QTest::qWait(200);
+    QCOMPARE(scroll_position(f), unit(f));
 }
 
 QTEST_MAIN(tst_Scroll)

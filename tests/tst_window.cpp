@@ -3,6 +3,7 @@
 // picker and the price row, which show what the price feed says.
 
 #include "app_fixture.h"
+#include "asset_catalogue.h"
 #include "first_frame.h"
 #include "palette.h"
 #include "results_panel.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QToolTip>
 #include <QtTest>
 
@@ -97,6 +99,9 @@ void tst_Window::startup()
     AppFixture f;
     QCOMPARE(f.window->windowTitle(), QStringLiteral("The Morrowvale | Kestrand Tool"));
     QCOMPARE(f.window->size(), QSize(420, 800));
+    // The look main() gives the program, which tests get from their
+    // environment.
+    QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
 
     const Panel start = panel(f);
     QCOMPARE(start.lots, QStringLiteral("5.00"));
@@ -583,9 +588,11 @@ void tst_Window::work_after_first_frame()
 void tst_Window::drop_down_and_price_row()
 {
     AppFixture f;
-    QCOMPARE(f.asset_combo->count(), 17);
+    QCOMPARE(f.asset_combo->count(), qsizetype(ASSET_DISPLAY_LIST.size()));
+    for (int i = 0; i < f.asset_combo->count(); ++i)
+        QCOMPARE(f.asset_combo->itemText(i), ASSET_DISPLAY_LIST[size_t(i)].name);
     QCOMPARE(f.asset_combo->itemText(0), QStringLiteral("--- FOREX ---"));
-    QCOMPARE(f.asset_combo->itemText(16), QStringLiteral("XRPUSD"));
+    QCOMPARE(f.asset_combo->itemText(f.asset_combo->count() - 1), QStringLiteral("XRPUSD"));
     QVERIFY(!f.asset_combo->isEditable());
     QCOMPARE(f.asset_combo->currentText(), QString());
     QCOMPARE(f.feed->asset(), QString());

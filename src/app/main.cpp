@@ -45,6 +45,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationDomain(QStringLiteral(KESTRAND_ORGANIZATION_DOMAIN));
     // Ties the window to its menu entry and icon on Wayland desktops.
     QApplication::setDesktopFileName(QStringLiteral(KESTRAND_APP_ID));
+    // The same themed look on every platform.
+    QApplication::setStyle(QStringLiteral("Fusion"));
 
     std::optional<kestrand::QuoteClient> quotes; // outlives the price feed
 

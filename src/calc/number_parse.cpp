@@ -132,7 +132,7 @@ std::size_t scan_digits(std::string_view s, std::size_t &i, bool &underscore) no
 // exponent of the leading non-zero digit decides.
 bool overflows(std::string_view digits) noexcept
 {
-    constexpr std::int64_t limit = std::int64_t{1} << 40;
+    constexpr std::int64_t EXPONENT_LIMIT = std::int64_t{1} << 40;
     std::int64_t lead = 0; // decimal exponent of the leading non-zero digit
     std::size_t i = 0;
     std::int64_t after_lead = 0; // integer digits after the leading one
@@ -160,7 +160,7 @@ bool overflows(std::string_view digits) noexcept
         const bool negative = i < digits.size() && digits[i] == '-';
         if (i < digits.size() && (digits[i] == '-' || digits[i] == '+'))
             ++i;
-        for (; i < digits.size() && exponent < limit; ++i)
+        for (; i < digits.size() && exponent < EXPONENT_LIMIT; ++i)
             exponent = exponent * 10 + (digits[i] - '0');
         if (negative)
             exponent = -exponent;

@@ -4,48 +4,56 @@
 
 namespace kestrand {
 
-const std::array<AssetSpec, 14> ASSET_SPECS{{
-    {QStringLiteral("EURUSD"), QStringLiteral("EURUSD=X"), 10},
-    {QStringLiteral("GBPUSD"), QStringLiteral("GBPUSD=X"), 10},
-    {QStringLiteral("USDJPY"), QStringLiteral("USDJPY=X"), 7},
-    {QStringLiteral("AUDUSD"), QStringLiteral("AUDUSD=X"), 10},
-    {QStringLiteral("USDCAD"), QStringLiteral("USDCAD=X"), 7},
-    {QStringLiteral("NAS100 (Nasdaq)"), QStringLiteral("NQ=F"), 20},
-    {QStringLiteral("US30 (Dow)"), QStringLiteral("YM=F"), 5},
-    {QStringLiteral("SPX500 (S&P)"), QStringLiteral("ES=F"), 50},
-    {QStringLiteral("XAUUSD (Gold)"), QStringLiteral("GC=F"), 10},
-    {QStringLiteral("USOIL (Crude)"), QStringLiteral("CL=F"), 10},
-    {QStringLiteral("BTCUSD"), QStringLiteral("BTC-USD"), 1},
-    {QStringLiteral("ETHUSD"), QStringLiteral("ETH-USD"), 1},
-    {QStringLiteral("SOLUSD"), QStringLiteral("SOL-USD"), 1},
-    {QStringLiteral("XRPUSD"), QStringLiteral("XRP-USD"), 1},
-}};
+namespace {
 
-const QStringList ASSET_DISPLAY_LIST{
-    QStringLiteral("--- FOREX ---"),
-    QStringLiteral("EURUSD"),
-    QStringLiteral("GBPUSD"),
-    QStringLiteral("USDJPY"),
-    QStringLiteral("AUDUSD"),
-    QStringLiteral("USDCAD"),
-    QStringLiteral("--- FUTURES / INDICES ---"),
-    QStringLiteral("NAS100 (Nasdaq)"),
-    QStringLiteral("US30 (Dow)"),
-    QStringLiteral("SPX500 (S&P)"),
-    QStringLiteral("XAUUSD (Gold)"),
-    QStringLiteral("USOIL (Crude)"),
-    QStringLiteral("--- CRYPTO ---"),
-    QStringLiteral("BTCUSD"),
-    QStringLiteral("ETHUSD"),
-    QStringLiteral("SOLUSD"),
-    QStringLiteral("XRPUSD"),
+AssetSpec heading(const QString &name, AssetGroup group)
+{
+    return {name, group, true};
+}
+
+AssetSpec asset(const QString &name, AssetGroup group, const QString &symbol, int val)
+{
+    return {name, group, false, symbol, val};
+}
+
+} // namespace
+
+const std::vector<AssetSpec> ASSET_DISPLAY_LIST{
+    heading(QStringLiteral("--- FOREX ---"), AssetGroup::Forex),
+    asset(QStringLiteral("EURUSD"), AssetGroup::Forex, QStringLiteral("EURUSD=X"), 10),
+    asset(QStringLiteral("GBPUSD"), AssetGroup::Forex, QStringLiteral("GBPUSD=X"), 10),
+    asset(QStringLiteral("USDJPY"), AssetGroup::Forex, QStringLiteral("USDJPY=X"), 7),
+    asset(QStringLiteral("AUDUSD"), AssetGroup::Forex, QStringLiteral("AUDUSD=X"), 10),
+    asset(QStringLiteral("USDCAD"), AssetGroup::Forex, QStringLiteral("USDCAD=X"), 7),
+    heading(QStringLiteral("--- FUTURES / INDICES ---"), AssetGroup::FuturesIndices),
+    asset(QStringLiteral("NAS100 (Nasdaq)"), AssetGroup::FuturesIndices, QStringLiteral("NQ=F"),
+          20),
+    asset(QStringLiteral("US30 (Dow)"), AssetGroup::FuturesIndices, QStringLiteral("YM=F"), 5),
+    asset(QStringLiteral("SPX500 (S&P)"), AssetGroup::FuturesIndices, QStringLiteral("ES=F"), 50),
+    asset(QStringLiteral("XAUUSD (Gold)"), AssetGroup::FuturesIndices, QStringLiteral("GC=F"), 10),
+    asset(QStringLiteral("USOIL (Crude)"), AssetGroup::FuturesIndices, QStringLiteral("CL=F"), 10),
+    heading(QStringLiteral("--- CRYPTO ---"), AssetGroup::Crypto),
+    asset(QStringLiteral("BTCUSD"), AssetGroup::Crypto, QStringLiteral("BTC-USD"), 1),
+    asset(QStringLiteral("ETHUSD"), AssetGroup::Crypto, QStringLiteral("ETH-USD"), 1),
+    asset(QStringLiteral("SOLUSD"), AssetGroup::Crypto, QStringLiteral("SOL-USD"), 1),
+    asset(QStringLiteral("XRPUSD"), AssetGroup::Crypto, QStringLiteral("XRP-USD"), 1),
 };
+
+QStringList asset_display_texts()
+{
+    QStringList texts;
+    texts.reserve(qsizetype(ASSET_DISPLAY_LIST.size()));
+    for (const AssetSpec &entry : ASSET_DISPLAY_LIST)
+        texts.append(entry.name);
+    return texts;
+}
 
 const AssetSpec *find_asset(const QString &name) noexcept
 {
-    const auto it = std::find_if(ASSET_SPECS.begin(), ASSET_SPECS.end(),
-                                 [&](const AssetSpec &asset) { return asset.name == name; });
-    return it == ASSET_SPECS.end() ? nullptr : &*it;
+    const auto it =
+        std::find_if(ASSET_DISPLAY_LIST.begin(), ASSET_DISPLAY_LIST.end(),
+                     [&](const AssetSpec &entry) { return !entry.heading && entry.name == name; });
+    return it == ASSET_DISPLAY_LIST.end() ? nullptr : &*it;
 }
 
 bool is_group_heading(const QString &text)

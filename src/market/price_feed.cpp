@@ -1,7 +1,6 @@
 #include "price_feed.h"
 
 #include "asset_catalogue.h"
-#include "position_size.h"
 #include "quote_source.h"
 
 #include <QRandomGenerator>
@@ -71,7 +70,7 @@ PriceFeed::PriceFeed(LiveDataCheck check, QObject *parent, Clocks clocks)
     // its name.
     m_timer->setObjectName(QStringLiteral("price_timer"));
     m_timer->setSingleShot(true);
-    m_timer->setInterval(default_interval);
+    m_timer->setInterval(DEFAULT_INTERVAL);
     connect(m_timer, &QTimer::timeout, this, &PriceFeed::tick);
     tick();
 }
@@ -94,18 +93,13 @@ bool PriceFeed::has_live_data()
     return m_has_live_data;
 }
 
-void PriceFeed::set_asset(const QString &name)
-{
-    m_asset = name;
-}
-
 void PriceFeed::choose(const QString &name)
 {
     m_asset = name;
     if (find_asset(name))
         refresh();
     else if (is_group_heading(name))
-        emit text_changed(QStringLiteral("Select an Asset"));
+        emit state_changed(PriceState::HeadingChosen, 0);
 }
 
 void PriceFeed::set_interval(std::chrono::milliseconds interval)
@@ -133,8 +127,7 @@ void PriceFeed::refresh()
         ask(true);
         return;
     }
-    emit live_data_missing();
-    emit text_changed(QStringLiteral("Restart app to fix!"));
+    emit state_changed(PriceState::NoLiveData, 0);
 }
 
 void PriceFeed::ask(bool asked)
@@ -213,9 +206,10 @@ void PriceFeed::on_answer(quint64 request_id, const QString &symbol, bool ok, do
     if (request_id <= last_shown)
         return;
     last_shown = request_id;
-    emit text_changed(ok ? QStringLiteral("Live: ") +
-                               QString::fromStdString(calc::format_grouped2(price))
-                         : QStringLiteral("Price Error"));
+    if (ok)
+        emit state_changed(PriceState::Price, price);
+    else
+        emit state_changed(PriceState::PriceError, 0);
     const QString at = clock_time(m_clocks.wall());
     set_detail(ok ? QStringLiteral("Received at %1").arg(at)
                   : QStringLiteral("%1 at %2%3").arg(reason(failure), at, next_try()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "price_state.h"
 #include "request_pacer.h"
 
 #include <QDateTime>
@@ -27,13 +28,13 @@ struct FeedClocks
     std::function<double()> jitter; // in [0, 1); a random one when empty
 };
 
-// The live price of the chosen asset and the text the price row shows for it.
-// The price is asked for when the trader picks an asset, on refresh(), and on
-// every tick of a 5-second cycle while an asset is chosen. Of the answers,
-// only those for the asset still chosen, and no older than one already
-// shown, come through. Whether live data works at all is settled once, at
-// settle_live_data() or the first time a price is asked for, whichever comes
-// first; without it the row tells the trader to restart.
+// The live price of the chosen asset, and what the price row has to say about
+// it (PriceState; the row turns that into its text). The price is asked for
+// when the trader picks an asset, on refresh(), and on every tick of a
+// 5-second cycle while an asset is chosen. Of the answers, only those for
+// the asset still chosen, and no older than one already shown, come through. Whether live data
+// works at all is settled once, at settle_live_data() or the first time a price is asked for,
+// whichever comes first; without it the row tells the trader to restart (NoLiveData).
 //
 // Within the price service's limits: nothing is sent while the service has
 // asked to wait or failures spread the requests out (RequestPacer), while
@@ -57,7 +58,7 @@ public:
     using LiveDataCheck = std::function<LiveData()>;
     using Clocks = FeedClocks;
 
-    static constexpr std::chrono::milliseconds default_interval{5000};
+    static constexpr std::chrono::milliseconds DEFAULT_INTERVAL{5000};
 
     // Live data settled at once. quotes must outlive the feed.
     PriceFeed(QuoteSource *quotes, bool has_live_data, QObject *parent = nullptr,
@@ -68,8 +69,8 @@ public:
 
     void settle_live_data();
 
-    // The drop-down's current text: an asset, a group heading or nothing.
-    void set_asset(const QString &name);
+    // The drop-down's text the trader last picked: an asset, a group heading
+    // or nothing.
     [[nodiscard]] const QString &asset() const noexcept { return m_asset; }
     // The trader picked name: an asset's price is asked for at once, a
     // heading asks the trader for an asset.
@@ -89,10 +90,8 @@ public:
     void set_interval(std::chrono::milliseconds interval);
 
 signals:
-    // The price row's new text.
-    void text_changed(const QString &text);
-    // No price can be fetched in this run.
-    void live_data_missing();
+    // What the price row says now; price is the price for PriceState::Price.
+    void state_changed(kestrand::PriceState state, double price);
     // What the row's text alone cannot say: when the shown price came, or
     // why there is none and when the next try will be.
     void detail_changed(const QString &detail);

@@ -52,11 +52,11 @@ std::optional<std::chrono::seconds> parse_retry_after(QByteArrayView value, cons
         return std::nullopt;
     // Any wait beyond a year means the same to a caller that caps its waits,
     // and cannot overflow.
-    constexpr qint64 year = 365LL * 24 * 3600;
+    constexpr qint64 YEAR_SECONDS = 365LL * 24 * 3600;
     if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         if (text.size() > 9)
-            return std::chrono::seconds(year);
-        return std::chrono::seconds(std::min(text.toLongLong(), year));
+            return std::chrono::seconds(YEAR_SECONDS);
+        return std::chrono::seconds(std::min(text.toLongLong(), YEAR_SECONDS));
     }
     // HTTP dates are in GMT, in English. The day's name says nothing the
     // date does not (and Qt would check it against a two-digit year's
@@ -77,7 +77,7 @@ std::optional<std::chrono::seconds> parse_retry_after(QByteArrayView value, cons
         when = QDateTime(when.date(), when.time(), QTimeZone::utc());
     if (!when.isValid())
         return std::nullopt;
-    return std::chrono::seconds(std::clamp<qint64>(now.secsTo(when), 0, year));
+    return std::chrono::seconds(std::clamp<qint64>(now.secsTo(when), 0, YEAR_SECONDS));
 }
 
 } // namespace kestrand

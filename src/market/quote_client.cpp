@@ -149,7 +149,7 @@ quint64 QuoteClient::request_price(const QString &symbol)
 
 void QuoteClient::check_announced_size(quint64 id, qint64 size)
 {
-    if (size > max_answer_bytes)
+    if (size > MAX_ANSWER_BYTES)
         complete(id, no_price());
 }
 
@@ -160,8 +160,8 @@ void QuoteClient::on_ready_read(quint64 id)
         return;
     Pending &pending = *it->second;
     // One byte past the limit is enough to know the answer is too long.
-    pending.body += pending.reply->read(max_answer_bytes + 1 - pending.body.size());
-    if (pending.body.size() > max_answer_bytes)
+    pending.body += pending.reply->read(MAX_ANSWER_BYTES + 1 - pending.body.size());
+    if (pending.body.size() > MAX_ANSWER_BYTES)
         complete(id, no_price());
 }
 
@@ -191,8 +191,8 @@ void QuoteClient::on_finished(quint64 id)
         complete(id, no_price(status));
         return;
     }
-    pending.body += reply.read(max_answer_bytes + 1 - pending.body.size());
-    if (pending.body.size() > max_answer_bytes) {
+    pending.body += reply.read(MAX_ANSWER_BYTES + 1 - pending.body.size());
+    if (pending.body.size() > MAX_ANSWER_BYTES) {
         complete(id, no_price());
         return;
     }

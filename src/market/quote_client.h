@@ -20,7 +20,7 @@ namespace kestrand {
 // Every request ends in exactly one finished(): with the price, or with
 // ok == false and the failure: TooManyRequests for 429 and ServiceError for
 // 5xx (with the Retry-After of a 429 or 503), NoPrice for any other status
-// but 200, an answer that carries no price or one over max_answer_bytes,
+// but 200, an answer that carries no price or one over MAX_ANSWER_BYTES,
 // Network for a network or TLS failure, Timeout when the whole request
 // takes longer than timeout(). TLS certificates are always
 // verified; redirects are followed only when they keep the scheme as safe
@@ -31,8 +31,8 @@ class QuoteClient : public QuoteSource
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds default_timeout{10'000};
-    static constexpr qint64 max_answer_bytes = qint64{1024} * 1024;
+    static constexpr std::chrono::milliseconds DEFAULT_TIMEOUT{10'000};
+    static constexpr qint64 MAX_ANSWER_BYTES = qint64{1024} * 1024;
 
     static QUrl default_base_url();
 
@@ -81,7 +81,7 @@ private:
 
     QUrl m_base_url;
     QNetworkAccessManager *m_network;
-    std::chrono::milliseconds m_timeout = default_timeout;
+    std::chrono::milliseconds m_timeout = DEFAULT_TIMEOUT;
     quint64 m_last_id = 0;
     std::map<quint64, std::unique_ptr<Pending>> m_pending;
 };

@@ -15,12 +15,12 @@ milliseconds RequestPacer::backoff(std::chrono::seconds cap)
 {
     // 5, 10, 20 ... seconds, the doubling stopped well before it overflows.
     const int doublings = std::min(m_failures - 1, 16);
-    const milliseconds ceiling = std::min<milliseconds>(cycle * (1LL << doublings), cap);
+    const milliseconds ceiling = std::min<milliseconds>(CYCLE * (1LL << doublings), cap);
     // Drawn from the upper half of the ceiling.
     const milliseconds half = ceiling / 2;
     const double share = std::clamp(m_jitter(), 0.0, 1.0);
     const auto drawn = half + milliseconds(static_cast<long long>(share * double(half.count())));
-    return std::max<milliseconds>(drawn, cycle);
+    return std::max<milliseconds>(drawn, CYCLE);
 }
 
 void RequestPacer::answered(const QuoteFailure &failure, Clock::time_point now)
@@ -39,14 +39,14 @@ void RequestPacer::answered(const QuoteFailure &failure, Clock::time_point now)
         ++m_failures;
         if (failure.retry_after &&
             (failure.kind == Kind::TooManyRequests || failure.http_status == 503))
-            wait = std::clamp<milliseconds>(*failure.retry_after, cycle, retry_after_cap);
+            wait = std::clamp<milliseconds>(*failure.retry_after, CYCLE, RETRY_AFTER_CAP);
         else
-            wait = backoff(service_backoff_cap);
+            wait = backoff(SERVICE_BACKOFF_CAP);
         break;
     case Kind::Timeout:
     case Kind::Network:
         ++m_failures;
-        wait = backoff(network_backoff_cap);
+        wait = backoff(NETWORK_BACKOFF_CAP);
         break;
     }
     // Of two waits asked for, the longer holds.

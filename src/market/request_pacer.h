@@ -21,10 +21,10 @@ class RequestPacer
 public:
     using Clock = std::chrono::steady_clock;
 
-    static constexpr std::chrono::seconds cycle{5};
-    static constexpr std::chrono::seconds retry_after_cap{600};
-    static constexpr std::chrono::seconds service_backoff_cap{120};
-    static constexpr std::chrono::seconds network_backoff_cap{30};
+    static constexpr std::chrono::seconds CYCLE{5};
+    static constexpr std::chrono::seconds RETRY_AFTER_CAP{600};
+    static constexpr std::chrono::seconds SERVICE_BACKOFF_CAP{120};
+    static constexpr std::chrono::seconds NETWORK_BACKOFF_CAP{30};
 
     // jitter gives a number in [0, 1) for each wait drawn.
     explicit RequestPacer(std::function<double()> jitter);

@@ -115,4 +115,19 @@ inline constexpr FontSpec FONT_RESULT_VAL{"Arial", 18, true};
     return QColor(rgb).name();
 }
 
+// A flat button's style sheet: its colours at rest and while pressed, and,
+// where hover_like_pressed, under the pointer as while pressed.
+[[nodiscard]] inline QString button_sheet(QRgb fg, QRgb bg, QRgb pressed_fg, QRgb pressed_bg,
+                                          const QString &padding, bool hover_like_pressed)
+{
+    QString sheet = QStringLiteral("QPushButton { color: %1; background-color: %2; border: none; "
+                                   "padding: %3; }"
+                                   "QPushButton:pressed { color: %4; background-color: %5; }")
+                        .arg(css(fg), css(bg), padding, css(pressed_fg), css(pressed_bg));
+    if (hover_like_pressed)
+        sheet += QStringLiteral("QPushButton:hover { color: %1; background-color: %2; }")
+                     .arg(css(pressed_fg), css(pressed_bg));
+    return sheet;
+}
+
 } // namespace kestrand

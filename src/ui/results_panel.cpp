@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace kestrand {
 
 namespace {
@@ -19,6 +21,9 @@ namespace {
 const QString LOTS_CAPTION = QStringLiteral("LOT SIZE");
 const QString RISK_CAPTION = QStringLiteral("RISK AMOUNT");
 const QString FAILS_CAPTION = QStringLiteral("TRADES LEFT");
+
+// The widest risk amount the panel makes room for at its smallest.
+const QString WIDEST_RISK_AMOUNT = QStringLiteral("$10,000.00");
 
 // Long enough to read "Copied 5.00", short enough not to linger.
 constexpr auto COPIED_SHOWN = std::chrono::milliseconds(1500);
@@ -32,11 +37,17 @@ QLabel *make_label(QWidget *parent, const QString &text, const QFont &font, QRgb
     return label;
 }
 
-// A value label reads out its text and says which figure it is.
-void describe(QLabel *value, const QString &caption)
+// A white figure on navy with a margin below it; it reads out its text and
+// says which figure it is.
+QLabel *make_value(QWidget *parent, const QString &name, const QString &text, const QFont &font,
+                   int margin_below, const QString &caption)
 {
-    value->setAccessibleName(value->text());
+    QLabel *value = make_label(parent, text, font, COLOR_WHITE, COLOR_NAVY);
+    value->setObjectName(name);
+    value->setContentsMargins(0, 0, 0, margin_below);
+    value->setAccessibleName(text);
     value->setAccessibleDescription(caption);
+    return value;
 }
 
 } // namespace
@@ -56,11 +67,8 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     grid->addWidget(
         make_label(this, LOTS_CAPTION, make_font(FONT_RESULT_LABEL), COLOR_GOLD, COLOR_NAVY), 0, 0,
         1, 2, Qt::AlignHCenter | Qt::AlignBottom);
-
-    m_lbl_lots =
-        make_label(this, QStringLiteral("0.00"), make_font(36, true), COLOR_WHITE, COLOR_NAVY);
-    m_lbl_lots->setObjectName(QStringLiteral("lbl_lots"));
-    m_lbl_lots->setContentsMargins(0, 0, 0, 15);
+    m_lbl_lots = make_value(this, QStringLiteral("lbl_lots"), QStringLiteral("0.00"),
+                            make_font(36, true), 15, LOTS_CAPTION);
     // A click copies the figure the trader would otherwise retype.
     m_lbl_lots->setCursor(Qt::PointingHandCursor);
     m_lbl_lots->installEventFilter(this);
@@ -72,17 +80,11 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     grid->addWidget(make_label(this, FAILS_CAPTION, make_font(FONT_RESULT_LABEL),
                                COLOR_RESULT_CAPTION, COLOR_NAVY),
                     2, 1, Qt::AlignCenter);
-
-    m_lbl_risk_amt = make_label(this, QStringLiteral("$0.00"), make_font(FONT_RESULT_VAL),
-                                COLOR_WHITE, COLOR_NAVY);
-    m_lbl_risk_amt->setObjectName(QStringLiteral("lbl_risk_amt"));
-    m_lbl_risk_amt->setContentsMargins(0, 0, 0, 10);
+    m_lbl_risk_amt = make_value(this, QStringLiteral("lbl_risk_amt"), QStringLiteral("$0.00"),
+                                make_font(FONT_RESULT_VAL), 10, RISK_CAPTION);
     grid->addWidget(m_lbl_risk_amt, 3, 0, Qt::AlignCenter);
-
-    m_lbl_fails =
-        make_label(this, QStringLiteral("--"), make_font(FONT_RESULT_VAL), COLOR_WHITE, COLOR_NAVY);
-    m_lbl_fails->setObjectName(QStringLiteral("lbl_fails"));
-    m_lbl_fails->setContentsMargins(0, 0, 0, 10);
+    m_lbl_fails = make_value(this, QStringLiteral("lbl_fails"), QStringLiteral("--"),
+                             make_font(FONT_RESULT_VAL), 10, FAILS_CAPTION);
     grid->addWidget(m_lbl_fails, 3, 1, Qt::AlignCenter);
 
     m_lbl_warning = make_label(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
@@ -90,12 +92,17 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     m_lbl_warning->setObjectName(QStringLiteral("lbl_warning"));
     m_lbl_warning->setAlignment(Qt::AlignCenter);
     m_lbl_warning->setContentsMargins(0, 2, 0, 2);
-
     m_lbl_warning->hide();
     grid->addWidget(m_lbl_warning, 4, 0, 1, 2);
 
-    // A tool tip would go with the first focus or activation change, such
-    // as the one that follows the panel's menu closing.
+    build_copied_confirmation();
+}
+
+// Shown under the lot size for a moment after a copy. A tool tip would go
+// with the first focus or activation change, such as the one that follows
+// the panel's menu closing.
+void ResultsPanel::build_copied_confirmation()
+{
     m_lbl_copied =
         make_label(this, QString(), make_font(FONT_RESULT_LABEL), COLOR_NAVY, COLOR_GOLD);
     m_lbl_copied->setObjectName(QStringLiteral("lbl_copied"));
@@ -105,10 +112,6 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     m_copied_timer->setSingleShot(true);
     m_copied_timer->setInterval(COPIED_SHOWN);
     connect(m_copied_timer, &QTimer::timeout, m_lbl_copied, &QWidget::hide);
-
-    describe(m_lbl_lots, LOTS_CAPTION);
-    describe(m_lbl_risk_amt, RISK_CAPTION);
-    describe(m_lbl_fails, FAILS_CAPTION);
 }
 
 void ResultsPanel::show_figures(const calc::PanelText &figures)
@@ -192,6 +195,41 @@ int ResultsPanel::tallest_height() const
 {
     const int height = sizeHint().height();
     return m_lbl_warning->isHidden() ? height + m_lbl_warning->sizeHint().height() : height;
+}
+
+QSize ResultsPanel::minimumSizeHint() const
+{
+    const QSize shown = QFrame::minimumSizeHint();
+    // The grid's two columns side by side, or the widest item across both,
+    // with the risk amount as wide as the widest one would be.
+    const QFontMetrics metrics(m_lbl_risk_amt->font());
+    const auto text_width = [&metrics](const QString &text) {
+        return metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::TextSingleLine, text).width();
+    };
+    const int widest_risk = m_lbl_risk_amt->minimumSizeHint().width() +
+                            text_width(WIDEST_RISK_AMOUNT) - text_width(m_lbl_risk_amt->text());
+    const auto *grid = static_cast<const QGridLayout *>(layout());
+    int columns[2] = {};
+    int across = 0;
+    for (int i = 0; i < grid->count(); ++i) {
+        const QLayoutItem *item = grid->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        int row = 0;
+        int column = 0;
+        int row_span = 0;
+        int column_span = 0;
+        grid->getItemPosition(i, &row, &column, &row_span, &column_span);
+        int width = item->minimumSize().width();
+        if (item->widget() == m_lbl_risk_amt)
+            width = std::max(width, widest_risk);
+        int &need = column_span > 1 ? across : columns[column];
+        need = std::max(need, width);
+    }
+    const QMargins padding = grid->contentsMargins();
+    const int width = std::max(columns[0] + columns[1], across) + padding.left() + padding.right() +
+                      2 * frameWidth();
+    return {std::max(shown.width(), width), shown.height()};
 }
 
 void ResultsPanel::set_danger(bool danger)

@@ -34,12 +34,15 @@ public:
     [[nodiscard]] bool is_danger() const noexcept { return m_danger; }
     // Its height with the danger banner shown, whether it shows or not.
     [[nodiscard]] int tallest_height() const;
+    // Wide enough for a five-figure risk amount, whatever it shows now.
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void build_copied_confirmation();
     void set_danger(bool danger);
     void copy(const QString &text, const QString &confirmation);
 

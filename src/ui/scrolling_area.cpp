@@ -11,32 +11,24 @@ namespace kestrand {
 
 namespace {
 constexpr int WHEEL_NOTCH = 120;
-constexpr int BUTTON_WHEEL_UP = 4;
-constexpr int BUTTON_WHEEL_DOWN = 5;
 } // namespace
 
-int mousewheel_units(int delta, int button) noexcept
+int wheel_units(int delta) noexcept
 {
-    if (delta != 0)
-        return -(delta / WHEEL_NOTCH); // integer division truncates toward zero
-    if (button == BUTTON_WHEEL_UP)
-        return -1;
-    if (button == BUTTON_WHEEL_DOWN)
-        return 1;
-    return 0;
+    return -(delta / WHEEL_NOTCH); // integer division truncates toward zero
 }
 
-int WheelAccumulator::units(int delta, int button) noexcept
+int WheelAccumulator::units(int delta) noexcept
 {
     if (delta == 0)
-        return mousewheel_units(delta, button);
+        return 0;
     if ((delta > 0) != (m_remainder > 0))
         m_remainder = 0;
     // Keep the sum far from overflow whatever the device sends.
     const long long total = static_cast<long long>(m_remainder) + delta;
     const long long clamped = std::clamp(total, -(1LL << 30), 1LL << 30);
     m_remainder = static_cast<int>(clamped % WHEEL_NOTCH);
-    return mousewheel_units(static_cast<int>(clamped), button);
+    return wheel_units(static_cast<int>(clamped));
 }
 
 ScrollingArea::ScrollingArea(QWidget *parent)
@@ -54,14 +46,20 @@ ScrollingArea::ScrollingArea(QWidget *parent)
     qApp->installEventFilter(this);
 }
 
-void ScrollingArea::scroll_by_wheel(int delta, int button)
+void ScrollingArea::scroll_by_wheel(int delta)
 {
-    const int units = m_wheel.units(delta, button);
+    const int units = m_wheel.units(delta);
     if (units == 0)
         return;
     const int unit = viewport()->height() / 10;
     QScrollBar *bar = verticalScrollBar();
     bar->setValue(bar->value() + units * unit);
+}
+
+int ScrollingArea::content_minimum_width() const
+{
+    const int content = widget() ? widget()->minimumSizeHint().width() : 0;
+    return content + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
 }
 
 void ScrollingArea::resizeEvent(QResizeEvent *event)
@@ -83,7 +81,7 @@ void ScrollingArea::fit_content()
 
 void ScrollingArea::wheelEvent(QWheelEvent *event)
 {
-    scroll_by_wheel(event->angleDelta().y(), 0);
+    scroll_by_wheel(event->angleDelta().y());
     event->accept();
 }
 

@@ -4,11 +4,9 @@
 
 namespace kestrand {
 
-// Units to scroll for one wheel event: a non-zero delta scrolls
-// -trunc(delta / 120) units whatever the button; a zero delta scrolls one
-// unit up for pointer button 4 and one down for button 5; anything else
-// nothing. Negative is up.
-[[nodiscard]] int mousewheel_units(int delta, int button) noexcept;
+// Units to scroll for one wheel event: -trunc(delta / 120). Negative is up.
+// On X11 Qt delivers pointer buttons 4 and 5 as wheel events of 120 and -120.
+[[nodiscard]] int wheel_units(int delta) noexcept;
 
 // High-resolution wheels and touchpads send many deltas below 120. Carrying
 // the remainder into the next event in the same direction lets them scroll
@@ -16,7 +14,7 @@ namespace kestrand {
 class WheelAccumulator
 {
 public:
-    [[nodiscard]] int units(int delta, int button) noexcept;
+    [[nodiscard]] int units(int delta) noexcept;
     void reset() noexcept { m_remainder = 0; }
 
 private:
@@ -34,7 +32,11 @@ public:
     explicit ScrollingArea(QWidget *parent = nullptr);
 
     // Scrolls by wheel units; one unit is a tenth of the visible height.
-    void scroll_by_wheel(int delta, int button);
+    void scroll_by_wheel(int delta);
+
+    // The width that shows the content at its minimum width beside the
+    // scrollbar: a scroll area does not pass its content's width on.
+    [[nodiscard]] int content_minimum_width() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
