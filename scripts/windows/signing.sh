@@ -64,56 +64,57 @@ program_files() {
     (cd "$1" && find . -type f ! -name kestrand.exe -exec sha256sum {} + | LC_ALL=C sort -k 2)
 }
 
-# signed_release sign|attach BUILD WORK SIGNATURES: the signed ZIP and
+# signed_release sign|attach BUILD INTO SIGNATURES: the signed ZIP and
 # installer from the unsigned release in BUILD (checked by release_check)
-# into WORK/signed. sign writes the signatures into SIGNATURES; attach takes
-# them from there.
+# into INTO/signed, INTO being a folder for the work. sign writes the
+# signatures into SIGNATURES; attach takes them from there. (Its variables
+# are named apart from the callers' own: the callers' exit traps see them.)
 signed_release() {
-    local mode=$1 build=$2 work=$3 signatures=$4
-    local top=${release_zip%.zip} errors=$work/signing-errors
-    mkdir -p "$work/program" "$work/signed" "$work/unsigned" "$work/packed"
+    local mode=$1 build=$2 into=$3 sigs=$4
+    local top=${release_zip%.zip} errors=$into/signing-errors
+    mkdir -p "$into/program" "$into/signed" "$into/unsigned" "$into/packed"
     : >"$errors"
     export KESTRAND_SIGN_ERRORS=$errors KESTRAND_SIGN_DESCRIPTION=$KESTRAND_APP_NAME
 
-    (cd "$work/unsigned" && unzip -q "$build/$release_zip") ||
+    (cd "$into/unsigned" && unzip -q "$build/$release_zip") ||
         die "$build/$release_zip: cannot unpack it"
-    cp "$work/unsigned/$top/kestrand.exe" "$work/program/kestrand.exe" ||
+    cp "$into/unsigned/$top/kestrand.exe" "$into/program/kestrand.exe" ||
         die "$build/$release_zip holds no $top/kestrand.exe"
-    "$repo/scripts/windows/pe-signature" "$mode" "$work/program/kestrand.exe" \
-        "$signatures/kestrand.exe.sig" 2>/dev/null || die "$(head -n 1 "$errors")"
+    "$repo/scripts/windows/pe-signature" "$mode" "$into/program/kestrand.exe" \
+        "$sigs/kestrand.exe.sig" 2>/dev/null || die "$(head -n 1 "$errors")"
 
     # Packed as scripts/package-windows packs: same umask, zone and date.
     if ! (
         umask 022
         export TZ=UTC SOURCE_DATE_EPOCH=$release_epoch
-        export KESTRAND_SIGNED_PROGRAM=$work/program/kestrand.exe
-        export KESTRAND_UNINSTFINALIZE="\"$repo/scripts/windows/pe-signature\" $mode \"%1\" \"$signatures/Uninstall.exe.sig\""
-        cpack --config "$build/CPackConfig.cmake" -B "$work/pack"
-    ) >"$work/cpack.log" 2>&1; then
+        export KESTRAND_SIGNED_PROGRAM=$into/program/kestrand.exe
+        export KESTRAND_UNINSTFINALIZE="\"$repo/scripts/windows/pe-signature\" $mode \"%1\" \"$sigs/Uninstall.exe.sig\" Uninstall.exe"
+        cpack --config "$build/CPackConfig.cmake" -B "$into/pack"
+    ) >"$into/cpack.log" 2>&1; then
         die "CPack could not pack $build again with the signed program:" \
-            "$(grep -m 1 -i 'error' "$work/cpack.log" || tail -n 1 "$work/cpack.log")"
+            "$(grep -m 1 -i 'error' "$into/cpack.log" || tail -n 1 "$into/cpack.log")"
     fi
     # makensis goes on when the command it runs on the uninstaller fails.
     [ ! -s "$errors" ] || die "$(head -n 1 "$errors")"
 
     # What was packed again must be the release with only kestrand.exe
     # signed: a build folder changed since it was packaged would give another.
-    (cd "$work/packed" && unzip -q "$work/pack/$release_zip") ||
+    (cd "$into/packed" && unzip -q "$into/pack/$release_zip") ||
         die "the ZIP packed again cannot be unpacked"
-    cmp -s "$work/packed/$top/kestrand.exe" "$work/program/kestrand.exe" ||
+    cmp -s "$into/packed/$top/kestrand.exe" "$into/program/kestrand.exe" ||
         die "the ZIP packed again does not hold the signed kestrand.exe"
-    [ "$(program_files "$work/packed")" = "$(program_files "$work/unsigned")" ] ||
+    [ "$(program_files "$into/packed")" = "$(program_files "$into/unsigned")" ] ||
         die "$build: the build folder has changed since its ZIP was made, so packing it again gives other files; run scripts/package-windows again"
-    7z x -y -o"$work/installed" "$work/pack/$release_installer" kestrand.exe Uninstall.exe >/dev/null ||
+    7z x -y -o"$into/installed" "$into/pack/$release_installer" kestrand.exe Uninstall.exe >/dev/null ||
         die "the installer packed again cannot be unpacked with 7z"
-    cmp -s "$work/installed/kestrand.exe" "$work/program/kestrand.exe" ||
+    cmp -s "$into/installed/kestrand.exe" "$into/program/kestrand.exe" ||
         die "the installer packed again does not hold the signed kestrand.exe"
-    osslsigncode extract-signature -in "$work/installed/Uninstall.exe" -out "$work/uninstaller.sig" \
-        >/dev/null 2>&1 && cmp -s "$work/uninstaller.sig" "$signatures/Uninstall.exe.sig" ||
+    osslsigncode extract-signature -in "$into/installed/Uninstall.exe" -out "$into/uninstaller.sig" \
+        >/dev/null 2>&1 && cmp -s "$into/uninstaller.sig" "$sigs/Uninstall.exe.sig" ||
         die "the uninstaller in the installer packed again does not carry its signature"
 
-    "$repo/scripts/windows/pe-signature" "$mode" "$work/pack/$release_installer" \
-        "$signatures/$release_installer.sig" 2>/dev/null || die "$(head -n 1 "$errors")"
-    mv "$work/pack/$release_zip" "$work/pack/$release_installer" "$work/signed/"
-    rm -rf "$work/unsigned" "$work/packed" "$work/installed" "$work/pack"
+    "$repo/scripts/windows/pe-signature" "$mode" "$into/pack/$release_installer" \
+        "$sigs/$release_installer.sig" 2>/dev/null || die "$(head -n 1 "$errors")"
+    mv "$into/pack/$release_zip" "$into/pack/$release_installer" "$into/signed/"
+    rm -rf "$into/unsigned" "$into/packed" "$into/installed" "$into/pack"
 }
