@@ -85,8 +85,8 @@ signed_release() {
 
     # Packed as scripts/package-windows packs: same umask, zone and date.
     if ! (
-        umask 022
-        export TZ=UTC SOURCE_DATE_EPOCH=$release_epoch
+        release_environment
+        export SOURCE_DATE_EPOCH=$release_epoch
         export KESTRAND_SIGNED_PROGRAM=$into/program/kestrand.exe
         export KESTRAND_UNINSTFINALIZE="\"$repo/scripts/windows/pe-signature\" $mode \"%1\" \"$sigs/Uninstall.exe.sig\" Uninstall.exe"
         cpack --config "$build/CPackConfig.cmake" -B "$into/pack"
