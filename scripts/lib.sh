@@ -24,10 +24,10 @@ fail() {
 }
 
 # wait_until COMMAND...: runs the command every tenth of a second until it
-# succeeds, for up to ten seconds; fails if it never does. For what has no
-# event to wait on.
+# succeeds, for up to ten seconds (wait_seconds, if set); fails if it never
+# does. For what has no event to wait on.
 wait_until() {
-    for _ in $(seq 100); do
+    for _ in $(seq $((${wait_seconds:-10} * 10))); do
         if "$@"; then return 0; fi
         sleep 0.1
     done

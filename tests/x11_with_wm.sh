@@ -25,9 +25,12 @@ source "$(dirname "$0")/../scripts/lib.sh"
 
 start_xvfb 1920x1080
 if [ "$with_wm" = 1 ]; then
-    openbox --sm-disable >/dev/null 2>&1 &
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm=$!
     has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-    wait_until has_wm || die "openbox did not start"
+    # A loaded machine (the suite runs two tests at a time) can take a while.
+    wait_seconds=30 wait_until has_wm ||
+        die "openbox did not start within 30 s: $(kill -0 "$wm" 2>/dev/null && echo running ||
+            echo ended) $(tr '\n' ' ' <"$work/openbox.log")"
 fi
 QT_QPA_PLATFORM=xcb "$@"
