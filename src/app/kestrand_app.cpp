@@ -20,6 +20,7 @@
 
 #include <QEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -120,6 +121,7 @@ void KestrandApp::build_scrolling_area()
     set_background(m_scrolling_area, COLOR_CREAM);
     set_background(m_scrolling_area->viewport(), COLOR_CREAM);
     m_theme.add(m_scrolling_area, ThemeRole::BgMain);
+    keep_colours(m_scrolling_area->verticalScrollBar());
     row(area_container)->addWidget(m_scrolling_area);
 
     QFrame *content = make_frame(nullptr, QStringLiteral("scrollable_container"), COLOR_CREAM);
