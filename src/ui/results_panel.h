@@ -19,6 +19,11 @@ public:
     explicit ResultsPanel(QWidget *parent = nullptr);
 
     void show_figures(const calc::PanelText &figures);
+    // While an input cannot be read the panel keeps its figures but shows
+    // they belong to the last readable input: they dim, a note says so
+    // under the lot size, and copying refuses.
+    void set_stale(bool stale);
+    [[nodiscard]] bool is_stale() const noexcept { return m_stale; }
 
     // The figures as the panel shows them, also when the last calculation
     // could not complete and the panel kept them.
@@ -39,11 +44,14 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build_copied_confirmation();
     void set_danger(bool danger);
+    void colour_figures();
+    void place_stale_note();
     void copy(const QString &text, const QString &confirmation);
 
     QLabel *m_lbl_lots = nullptr;
@@ -51,8 +59,10 @@ private:
     QLabel *m_lbl_fails = nullptr;
     QLabel *m_lbl_warning = nullptr;
     QLabel *m_lbl_copied = nullptr;
+    QLabel *m_lbl_stale = nullptr;
     QTimer *m_copied_timer = nullptr;
     bool m_danger = false;
+    bool m_stale = false;
 };
 
 } // namespace kestrand
