@@ -205,11 +205,14 @@ void KestrandApp::calculate()
         inputs[i]->set_unreadable(!field_readable);
         readable = readable && field_readable;
     }
-    m_result_frame->set_stale(!readable);
-    if (!readable)
+    if (!readable) {
+        m_result_frame->set_stale(ResultsPanel::Stale::Unreadable);
         return;
-    if (const auto figures = calc::calculate(view(0), view(2), view(1), view(3)))
+    }
+    const auto figures = calc::calculate(view(0), view(2), view(1), view(3));
+    if (figures)
         m_result_frame->show_figures(*figures);
+    m_result_frame->set_stale(figures ? ResultsPanel::Stale::No : ResultsPanel::Stale::NoFigures);
 }
 
 void KestrandApp::on_asset_select(int index)

@@ -25,8 +25,20 @@ const QString FAILS_CAPTION = QStringLiteral("TRADES LEFT");
 // The widest risk amount the panel makes room for at its smallest.
 const QString WIDEST_RISK_AMOUNT = QStringLiteral("$10,000.00");
 
-const QString STALE_NOTE = QStringLiteral("Figures for the last readable input");
-const QString NOT_COPIED = QStringLiteral("Not copied: an input is not a number");
+struct StaleTexts
+{
+    QString note;
+    QString refusal;
+};
+
+StaleTexts stale_texts(ResultsPanel::Stale stale)
+{
+    if (stale == ResultsPanel::Stale::Unreadable)
+        return {QStringLiteral("Figures for the last readable input"),
+                QStringLiteral("Not copied: an input is not a number")};
+    return {QStringLiteral("No figures for these inputs"),
+            QStringLiteral("Not copied: no figures for these inputs")};
+}
 
 // Figures kept for an earlier input: white halfway to the panel's colour.
 QRgb dimmed(QRgb background)
@@ -110,9 +122,8 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     build_copied_confirmation();
 
     m_lbl_stale =
-        make_label(this, STALE_NOTE, make_font(FONT_RESULT_LABEL), COLOR_NAVY, COLOR_WHITE);
+        make_label(this, QString(), make_font(FONT_RESULT_LABEL), COLOR_NAVY, COLOR_WHITE);
     m_lbl_stale->setObjectName(QStringLiteral("lbl_stale"));
-    m_lbl_stale->setAccessibleName(STALE_NOTE);
     m_lbl_stale->setContentsMargins(8, 3, 8, 3);
     m_lbl_stale->hide();
 }
@@ -158,26 +169,31 @@ QString ResultsPanel::all_text() const
              m_lbl_fails->text());
 }
 
-void ResultsPanel::set_stale(bool stale)
+void ResultsPanel::set_stale(Stale stale)
 {
     if (stale == m_stale)
         return;
     m_stale = stale;
     colour_figures();
+    const bool kept = stale != Stale::No;
+    const QString note = kept ? stale_texts(stale).note : QString();
     for (QLabel *value : {m_lbl_lots, m_lbl_risk_amt, m_lbl_fails}) {
         QString caption = value->accessibleDescription().section(u',', 0, 0);
-        if (stale)
-            caption += QStringLiteral(", for the last readable input");
+        if (kept)
+            caption += QStringLiteral(", ") + note;
         value->setAccessibleDescription(caption);
     }
-    if (stale)
+    m_lbl_stale->setText(note);
+    m_lbl_stale->setAccessibleName(note);
+    if (kept)
         place_stale_note();
-    m_lbl_stale->setVisible(stale);
+    m_lbl_stale->setVisible(kept);
 }
 
 void ResultsPanel::colour_figures()
 {
-    const QRgb text = m_stale ? dimmed(m_danger ? COLOR_DANGER : COLOR_NAVY) : COLOR_WHITE;
+    const QRgb text =
+        m_stale != Stale::No ? dimmed(m_danger ? COLOR_DANGER : COLOR_NAVY) : COLOR_WHITE;
     for (QLabel *value : {m_lbl_lots, m_lbl_risk_amt, m_lbl_fails})
         set_foreground(value, text);
 }
@@ -212,16 +228,16 @@ void ResultsPanel::copy(const QString &text, const QString &confirmation)
 {
     // Figures kept for an earlier input must not reach the order ticket.
     bool copied = false;
-    if (!m_stale) {
+    if (m_stale == Stale::No) {
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->setText(text);
         // Another program may hold the clipboard (Windows) or there may be
         // none: only what reads back was copied.
         copied = clipboard->text() == text;
     }
-    m_lbl_copied->setText(copied    ? confirmation
-                          : m_stale ? NOT_COPIED
-                                    : QStringLiteral("Could not copy"));
+    m_lbl_copied->setText(copied                 ? confirmation
+                          : m_stale != Stale::No ? stale_texts(m_stale).refusal
+                                                 : QStringLiteral("Could not copy"));
     m_lbl_copied->setAccessibleName(m_lbl_copied->text());
     m_lbl_copied->adjustSize();
     // Centred on the lot size's bottom margin, above the captions below it.

@@ -19,11 +19,16 @@ public:
     explicit ResultsPanel(QWidget *parent = nullptr);
 
     void show_figures(const calc::PanelText &figures);
-    // While an input cannot be read the panel keeps its figures but shows
-    // they belong to the last readable input: they dim, a note says so
-    // under the lot size, and copying refuses.
-    void set_stale(bool stale);
-    [[nodiscard]] bool is_stale() const noexcept { return m_stale; }
+    // Why the panel keeps figures that are not for the inputs as they are.
+    enum class Stale {
+        No,
+        Unreadable, // an input cannot be read as a number
+        NoFigures,  // the inputs give none (a zero stop-loss, an infinite balance)
+    };
+    // Kept figures dim, a note under the lot size says why, and copying
+    // refuses, so they never pass for figures of the inputs shown.
+    void set_stale(Stale stale);
+    [[nodiscard]] Stale stale() const noexcept { return m_stale; }
 
     // The figures as the panel shows them, also when the last calculation
     // could not complete and the panel kept them.
@@ -62,7 +67,7 @@ private:
     QLabel *m_lbl_stale = nullptr;
     QTimer *m_copied_timer = nullptr;
     bool m_danger = false;
-    bool m_stale = false;
+    Stale m_stale = Stale::No;
 };
 
 } // namespace kestrand
