@@ -31,7 +31,6 @@ public:
     // danger colour, also while the field has focus, and the field's tool
     // tip and accessible description say what it expects.
     void set_unreadable(bool unreadable);
-    [[nodiscard]] bool is_unreadable() const noexcept { return m_unreadable; }
     // After a theme change, which gives every border the theme's colour.
     void show_flag();
 

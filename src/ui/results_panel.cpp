@@ -326,7 +326,8 @@ void ResultsPanel::set_danger(bool danger)
           static_cast<QWidget *>(m_lbl_risk_amt), static_cast<QWidget *>(m_lbl_fails)})
         set_background(widget, bg);
     m_lbl_warning->setVisible(danger);
-    colour_figures();
+    if (m_stale != Stale::No)
+        colour_figures();
 }
 
 } // namespace kestrand
