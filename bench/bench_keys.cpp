@@ -1,9 +1,11 @@
-// One key release's whole path in the shown window: the entry's event
-// filter reads the four fields, parses, computes, formats and updates the
-// panel's labels and danger state. Each release changes the risk, so every
-// figure changes each time; in the second case the danger banner and the
-// panel's colours flip as well. Prints the median and spread in
-// microseconds, and the time until the panel has also been repainted.
+// One key's whole path in the shown window: the key changes the risk's
+// text, then its release comes; between them the window reads the four
+// fields, parses, computes, formats and updates the panel's labels and
+// danger state. Each key changes the risk, so every figure changes each
+// time; in the second case the danger banner and the panel's colours flip
+// as well. Prints the median and spread in microseconds of the key (text
+// change and release) and of the release alone, and the time until the
+// panel has also been repainted.
 //   bench_keys [RELEASES]   (default 20001)
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
@@ -89,26 +91,29 @@ int main(int argc, char *argv[])
          {true, false}},
     };
     for (const Case &c : cases) {
-        std::vector<double> update_us, repaint_us;
+        std::vector<double> key_us, update_us, repaint_us;
+        key_us.reserve(std::size_t(releases));
         update_us.reserve(std::size_t(releases));
         repaint_us.reserve(std::size_t(releases));
         int wrong = 0;
         QElapsedTimer clock;
         for (int i = 0; i < releases; ++i) {
-            // Typing changes the text on the key press, before the release.
-            risk->setText(c.risks[i % 2]);
             QCoreApplication::processEvents();
             watch->painted = false;
 
+            // Typing changes the text on the key press, before the release.
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
             clock.start();
+            risk->setText(c.risks[i % 2]);
+            const qint64 changed = clock.nsecsElapsed();
             QApplication::sendEvent(risk, &release);
             const qint64 updated = clock.nsecsElapsed();
             while (!watch->painted && clock.elapsed() < 1000)
                 QCoreApplication::processEvents();
             const qint64 repainted = clock.nsecsElapsed();
 
-            update_us.push_back(updated / 1000.0);
+            key_us.push_back(updated / 1000.0);
+            update_us.push_back((updated - changed) / 1000.0);
             repaint_us.push_back(repainted / 1000.0);
             wrong += !watch->painted || lots->text() != c.lots[i % 2] ||
                      panel->is_danger() != c.danger[i % 2];
@@ -118,10 +123,12 @@ int main(int argc, char *argv[])
             return 1;
         }
         std::printf("%s:\n", c.name);
-        std::printf("  %-48s %9.1f %9.1f %9.1f\n", "release to labels and state updated (us)",
+        std::printf("  %-48s %9.1f %9.1f %9.1f\n", "key to labels and state updated (us)",
+                    percentile(key_us, 0.5), percentile(key_us, 0.9), percentile(key_us, 0.99));
+        std::printf("  %-48s %9.1f %9.1f %9.1f\n", "of it, the release alone (us)",
                     percentile(update_us, 0.5), percentile(update_us, 0.9),
                     percentile(update_us, 0.99));
-        std::printf("  %-48s %9.1f %9.1f %9.1f\n", "release to panel repainted (us)",
+        std::printf("  %-48s %9.1f %9.1f %9.1f\n", "key to panel repainted (us)",
                     percentile(repaint_us, 0.5), percentile(repaint_us, 0.9),
                     percentile(repaint_us, 0.99));
     }

@@ -139,6 +139,8 @@ private slots:
     void opens_on_screen();
     void minimum_size();
     void fixed_area_scrolls_on_short_window();
+    void fold_keeps_selection_data();
+    void fold_keeps_selection();
     void follows_to_another_screen();
     void screen_removed();
     void screen_smaller_than_minimum();
@@ -389,6 +391,57 @@ void tst_ScreenFit::fixed_area_scrolls_on_short_window()
     QVERIFY(balance->hasFocus());
     QVERIFY(
         shown_at_end(scrolling, {w.find<QWidget>("result_frame"), w.find<QWidget>("btn_calc")}));
+}
+
+// The trader selects in the balance, the window folds or unfolds the fixed
+// area, the next key goes where the selection or the cursor was.
+void tst_ScreenFit::fold_keeps_selection_data()
+{
+    QTest::addColumn<bool>("fold");
+    QTest::addColumn<int>("start");  // of the selection, or the cursor
+    QTest::addColumn<int>("length"); // negative: selected backwards
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("all selected, folding") << true << 0 << 6 << "5";
+    QTest::newRow("all selected, unfolding") << false << 0 << 6 << "5";
+    QTest::newRow("cursor inside, folding") << true << 3 << 0 << "1005000";
+    QTest::newRow("selected backwards, unfolding") << false << 4 << -3 << "1500";
+}
+
+void tst_ScreenFit::fold_keeps_selection()
+{
+    QFETCH(bool, fold);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, typed);
+    Window w;
+    w.show();
+    QTRY_COMPARE(w.root->size(), WANTED);
+    auto *fixed = w.find<QWidget>("fixed_container");
+    auto *scrolling = w.find<QScrollArea>("canvas");
+    auto *balance = w.find<QLineEdit>("entry_balance");
+    w.root->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.root));
+    if (!fold) {
+        w.root->resize(WANTED.width(), w.root->minimumHeight());
+        QTRY_COMPARE(fixed->parentWidget(), scrolling->widget());
+    }
+    balance->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(balance->hasFocus());
+    if (length == 0)
+        balance->setCursorPosition(start);
+    else
+        balance->setSelection(start, length);
+    const QString selected = balance->selectedText();
+    const int cursor = balance->cursorPosition();
+
+    w.root->resize(fold ? QSize(WANTED.width(), w.root->minimumHeight()) : WANTED);
+    QTRY_COMPARE(fixed->parentWidget(), fold ? scrolling->widget() : w.root);
+    QVERIFY(balance->hasFocus());
+    QCOMPARE(balance->selectedText(), selected);
+    QCOMPARE(balance->cursorPosition(), cursor);
+    QTest::keyClick(balance, Qt::Key_5);
+    QCOMPARE(balance->text(), typed);
 }
 
 // A trader moves the window from a large screen at 100 % onto a laptop at

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace kestrand;
@@ -235,13 +236,21 @@ void tst_Theme::fixed_parts_never_change()
 {
     AppFixture f;
     f.show();
+    const QScrollBar *bar = f.scrolling_area->verticalScrollBar();
+    // The same palette, not only the same colours: the style caches the
+    // scrollbar's pixmaps by it, and a new one at every change filled the
+    // pixmap cache toggle by toggle.
+    const qint64 bar_palette = bar->palette().cacheKey();
     const auto sample = [&] {
         const QImage shot = shoot(f);
-        return QList<QColor>{
-            pixel(f, shot, f.header_frame, {5, 5}), pixel(f, shot, f.price_frame, {3, 3}),
-            pixel(f, shot, f.result_frame, {3, 3}), pixel(f, shot, f.lbl_lots, {1, 1}),
-            pixel(f, shot, f.btn_calc, {3, 3}),     pixel(f, shot, f.btn_refresh, {2, 2}),
-            pixel(f, shot, f.btn_theme, {1, 1})};
+        return QList<QColor>{pixel(f, shot, f.header_frame, {5, 5}),
+                             pixel(f, shot, f.price_frame, {3, 3}),
+                             pixel(f, shot, f.result_frame, {3, 3}),
+                             pixel(f, shot, f.lbl_lots, {1, 1}),
+                             pixel(f, shot, f.btn_calc, {3, 3}),
+                             pixel(f, shot, f.btn_refresh, {2, 2}),
+                             pixel(f, shot, f.btn_theme, {1, 1}),
+                             pixel(f, shot, bar, {bar->width() / 2, bar->height() * 3 / 4})};
     };
     const QList<QColor> light = sample();
     QCOMPARE(light[0], QColor(COLOR_NAVY));
@@ -253,6 +262,7 @@ void tst_Theme::fixed_parts_never_change()
     for (int press = 0; press < 3; ++press) {
         f.toggle_theme();
         QCOMPARE(sample(), light);
+        QCOMPARE(bar->palette().cacheKey(), bar_palette);
     }
     QCOMPARE(text_colour(f.lbl_price), QColor(COLOR_GOLD));
     QCOMPARE(text_colour(f.lbl_lots), QColor(COLOR_WHITE));

@@ -69,7 +69,7 @@ private slots:
     void fonts();
     void key_release_recalculates_data();
     void key_release_recalculates();
-    void recalculates_only_on_release_or_button();
+    void recalculates_on_change_release_or_button();
     void danger_state_colours_and_banner();
     void typing_one_then_two();
     void focus_recolours_border();
@@ -212,19 +212,21 @@ void tst_Window::key_release_recalculates()
     QCOMPARE(f.lbl_fails->text(), fails);
 }
 
-void tst_Window::recalculates_only_on_release_or_button()
+// Every change of a text recalculates, the program's own included (the
+// trader's paths are in tst_edits); a release and the button find the same.
+void tst_Window::recalculates_on_change_release_or_button()
 {
     AppFixture f;
     f.entry_risk->setText(QStringLiteral("2"));
-    QCOMPARE(f.lbl_fails->text(), QStringLiteral("10"));
+    QCOMPARE(f.lbl_fails->text(), QStringLiteral("2"));
+    QVERIFY(f.result_frame->is_danger());
 
-    // Any key release counts, also one that changes nothing.
     QTest::keyRelease(f.entry_sl, Qt::Key_Shift);
     QCOMPARE(f.lbl_fails->text(), QStringLiteral("2"));
-
     f.entry_risk->setText(QStringLiteral("1"));
     QTest::mouseClick(f.btn_calc, Qt::LeftButton);
     QCOMPARE(f.lbl_fails->text(), QStringLiteral("5"));
+    QVERIFY(!f.result_frame->is_danger());
 }
 
 void tst_Window::danger_state_colours_and_banner()
@@ -347,8 +349,8 @@ void tst_Window::hostile_input_leaves_panel()
 
 // The lot size goes into the order ticket by copy, never retyped: by
 // Ctrl+Shift+C from an input, by a click on the figure, and from the
-// panel's menu; always the figures as shown, a danger state and a
-// calculation that stopped included.
+// panel's menu; always the figures as shown, a danger state included.
+// Figures kept while an input cannot be read are never copied.
 void tst_Window::copy_data()
 {
     QTest::addColumn<QStringList>("typed"); // into the risk field, in turn
@@ -369,22 +371,26 @@ void tst_Window::copy_data()
     } states[] = {
         {"safe", {QStringLiteral("0.5")}, QStringLiteral("5.00"), all_safe},
         {"danger", {QStringLiteral("2")}, QStringLiteral("20.00"), all_danger},
-        {"stopped",
+        {"unreadable",
          {QStringLiteral("2"), QStringLiteral("abc")},
          QStringLiteral("20.00"),
          all_danger},
     };
     for (const auto &state : states) {
-        const QString copied = QStringLiteral("Copied ") + state.lots;
+        const bool refused = state.typed.last() == QStringLiteral("abc");
+        const QString copied = refused ? QStringLiteral("Not copied: an input is not a number")
+                                       : QStringLiteral("Copied ") + state.lots;
+        const QString lots = refused ? QStringLiteral("before") : state.lots;
+        const QString all = refused ? QStringLiteral("before") : state.all;
         QTest::addRow("%s, Ctrl+Shift+C", state.name)
-            << state.typed << QStringLiteral("shortcut") << state.lots << copied;
+            << state.typed << QStringLiteral("shortcut") << lots << copied;
         QTest::addRow("%s, click", state.name)
-            << state.typed << QStringLiteral("click") << state.lots << copied;
+            << state.typed << QStringLiteral("click") << lots << copied;
         QTest::addRow("%s, menu: lot size", state.name)
-            << state.typed << QStringLiteral("Copy lot size") << state.lots << copied;
+            << state.typed << QStringLiteral("Copy lot size") << lots << copied;
         QTest::addRow("%s, menu: all", state.name)
-            << state.typed << QStringLiteral("Copy all") << state.all
-            << QStringLiteral("Copied all results");
+            << state.typed << QStringLiteral("Copy all") << all
+            << (refused ? copied : QStringLiteral("Copied all results"));
     }
 }
 
@@ -670,8 +676,8 @@ void tst_Window::heading_asks_for_an_asset()
     QCOMPARE(f.lbl_price->text(), QStringLiteral("Select an Asset"));
     QCOMPARE(price_colour(f), QColor(COLOR_GOLD));
     QCOMPARE(f.entry_asset->text(), QStringLiteral("12"));
-    // No recalculation: the panel still shows the start-up figures.
-    QCOMPARE(f.lbl_lots->text(), QStringLiteral("5.00"));
+    // The figures are those for the asset value the field holds.
+    QCOMPARE(f.lbl_lots->text(), QStringLiteral("4.17"));
     QVERIFY(f.quotes->requests.isEmpty());
 }
 

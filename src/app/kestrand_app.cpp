@@ -20,6 +20,7 @@
 
 #include <QEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -120,6 +121,7 @@ void KestrandApp::build_scrolling_area()
     set_background(m_scrolling_area, COLOR_CREAM);
     set_background(m_scrolling_area->viewport(), COLOR_CREAM);
     m_theme.add(m_scrolling_area, ThemeRole::BgMain);
+    keep_colours(m_scrolling_area->verticalScrollBar());
     row(area_container)->addWidget(m_scrolling_area);
 
     QFrame *content = make_frame(nullptr, QStringLiteral("scrollable_container"), COLOR_CREAM);
@@ -149,8 +151,12 @@ void KestrandApp::build_scrolling_area()
 void KestrandApp::connect_parts()
 {
     connect(m_header_frame, &HeaderBand::theme_clicked, this, &KestrandApp::toggle_theme);
-    for (LabelledInput *input : {m_entry_balance, m_entry_sl, m_entry_risk, m_entry_asset})
+    for (LabelledInput *input : {m_entry_balance, m_entry_sl, m_entry_risk, m_entry_asset}) {
         connect(input, &LabelledInput::key_released, this, &KestrandApp::auto_calc);
+        // A paste with the mouse, undo, a drop: the figures follow every
+        // change of the text, not only the keys.
+        connect(input, &LabelledInput::text_changed, this, &KestrandApp::auto_calc);
+    }
     connect(m_btn_calc, &QPushButton::clicked, this, &KestrandApp::calculate);
 
     // activated comes with every choice, also of the entry already shown.
@@ -177,15 +183,36 @@ void KestrandApp::auto_calc()
 
 void KestrandApp::calculate()
 {
-    const QByteArray balance = m_entry_balance->text().toUtf8();
-    const QByteArray sl = m_entry_sl->text().toUtf8();
-    const QByteArray risk = m_entry_risk->text().toUtf8();
-    const QByteArray asset = m_entry_asset->text().toUtf8();
-    const auto view = [](const QByteArray &bytes) {
-        return std::string_view(bytes.constData(), size_t(bytes.size()));
+    const std::array<LabelledInput *, 4> inputs{m_entry_balance, m_entry_sl, m_entry_risk,
+                                                m_entry_asset};
+    std::array<QString, 4> texts;
+    for (size_t i = 0; i < inputs.size(); ++i)
+        texts[i] = inputs[i]->text();
+    // The same texts give the same figures, flags and state.
+    if (m_calculated && texts == m_calculated_texts)
+        return;
+    m_calculated = true;
+    m_calculated_texts = texts;
+
+    std::array<QByteArray, 4> bytes;
+    const auto view = [&bytes](size_t i) {
+        return std::string_view(bytes[i].constData(), size_t(bytes[i].size()));
     };
-    if (const auto figures = calc::calculate(view(balance), view(risk), view(sl), view(asset)))
+    bool readable = true;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        bytes[i] = texts[i].toUtf8();
+        const bool field_readable = calc::parse_number(view(i)).has_value();
+        inputs[i]->set_unreadable(!field_readable);
+        readable = readable && field_readable;
+    }
+    if (!readable) {
+        m_result_frame->set_stale(ResultsPanel::Stale::Unreadable);
+        return;
+    }
+    const auto figures = calc::calculate(view(0), view(2), view(1), view(3));
+    if (figures)
         m_result_frame->show_figures(*figures);
+    m_result_frame->set_stale(figures ? ResultsPanel::Stale::No : ResultsPanel::Stale::NoFigures);
 }
 
 void KestrandApp::on_asset_select(int index)
@@ -220,6 +247,10 @@ void KestrandApp::toggle_theme()
     m_header_frame->set_dark(dark);
     set_dark_frame(this, dark);
     m_theme.set_dark(dark);
+    // The theme gave every border its colour; an unreadable field keeps
+    // its flag.
+    for (LabelledInput *input : {m_entry_balance, m_entry_sl, m_entry_risk, m_entry_asset})
+        input->show_flag();
 }
 
 } // namespace kestrand

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 class QFrame;
 class QPushButton;
 
@@ -67,6 +69,10 @@ private:
     ResultsPanel *m_result_frame = nullptr;
     QPushButton *m_btn_calc = nullptr;
     KeepOnTop *m_keep_on_top = nullptr;
+    // The texts the panel was last worked out from: a key release after
+    // the key's own change of the text has nothing new to work out.
+    std::array<QString, 4> m_calculated_texts;
+    bool m_calculated = false;
 };
 
 } // namespace kestrand

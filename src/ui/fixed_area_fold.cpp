@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
@@ -49,6 +50,13 @@ void FixedAreaFold::move_fixed_area(bool fold)
     // they were.
     const QPointer<QWidget> focus = m_fixed->window()->focusWidget();
     const bool focus_inside = focus && m_fixed->isAncestorOf(focus);
+    // Losing focus also clears a field's selection, and gaining it again
+    // may select all or move the cursor: Ctrl+A, a fold, then "5" must
+    // leave "5".
+    auto *field = focus_inside ? qobject_cast<QLineEdit *>(focus.data()) : nullptr;
+    const int cursor = field ? field->cursorPosition() : 0;
+    const int selection_start = field ? field->selectionStart() : -1;
+    const int selection_length = field ? field->selectionLength() : 0;
     auto *content = static_cast<QBoxLayout *>(m_area->widget()->layout());
     if (fold) {
         m_column->removeWidget(m_fixed);
@@ -60,6 +68,15 @@ void FixedAreaFold::move_fixed_area(bool fold)
     m_fixed->show();
     if (focus_inside && focus)
         focus->setFocus(Qt::OtherFocusReason);
+    if (field && focus) {
+        if (selection_start < 0)
+            field->setCursorPosition(cursor);
+        else if (cursor == selection_start)
+            // Selected backwards: the cursor stays at its start.
+            field->setSelection(selection_start + selection_length, -selection_length);
+        else
+            field->setSelection(selection_start, selection_length);
+    }
 }
 
 } // namespace kestrand

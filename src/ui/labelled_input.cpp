@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace kestrand {
@@ -47,6 +48,7 @@ LabelledInput::LabelledInput(QWidget *parent, Theme &theme, const QString &label
     theme.add(m_entry, ThemeRole::InputEntry);
     stack(inner, m_entry);
     m_entry->installEventFilter(this);
+    connect(m_entry, &QLineEdit::textChanged, this, &LabelledInput::text_changed);
 }
 
 QString LabelledInput::text() const
@@ -59,6 +61,31 @@ void LabelledInput::set_text(const QString &text)
     m_entry->setText(text);
 }
 
+void LabelledInput::set_unreadable(bool unreadable)
+{
+    if (unreadable == m_unreadable)
+        return;
+    m_unreadable = unreadable;
+    const QString expects =
+        unreadable ? QStringLiteral("Not a number. Type a plain number such as 100000 or 0.5, "
+                                    "with a dot as the decimal point.")
+                   : QString();
+    m_entry->setToolTip(expects);
+    m_entry->setAccessibleDescription(expects);
+    show_border(m_entry->hasFocus() ? m_theme.palette().focus_border : m_theme.palette().border);
+}
+
+void LabelledInput::show_flag()
+{
+    if (m_unreadable)
+        show_border(COLOR_DANGER);
+}
+
+void LabelledInput::show_border(QRgb unflagged)
+{
+    set_background(m_border, m_unreadable ? COLOR_DANGER : unflagged);
+}
+
 bool LabelledInput::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_entry)
@@ -68,10 +95,10 @@ bool LabelledInput::eventFilter(QObject *watched, QEvent *event)
         emit key_released();
         break;
     case QEvent::FocusIn:
-        set_background(m_border, m_theme.palette().focus_border);
+        show_border(m_theme.palette().focus_border);
         break;
     case QEvent::FocusOut:
-        set_background(m_border, m_theme.palette().border);
+        show_border(m_theme.palette().border);
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QRgb>
 
 class QLineEdit;
 
@@ -26,17 +27,30 @@ public:
     [[nodiscard]] QString text() const;
     void set_text(const QString &text);
 
+    // Flags a text that cannot be read as a number: the border turns the
+    // danger colour, also while the field has focus, and the field's tool
+    // tip and accessible description say what it expects.
+    void set_unreadable(bool unreadable);
+    // After a theme change, which gives every border the theme's colour.
+    void show_flag();
+
 signals:
     // Any key released in the field, also one that changed nothing.
     void key_released();
+    // Any change of the text, whatever made it: typing, a paste, undo and
+    // redo, a drop, the menu, the program.
+    void text_changed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void show_border(QRgb unflagged);
+
     const Theme &m_theme;
     QFrame *m_border = nullptr;
     ModernEntry *m_entry = nullptr;
+    bool m_unreadable = false;
 };
 
 } // namespace kestrand

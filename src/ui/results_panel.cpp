@@ -25,6 +25,30 @@ const QString FAILS_CAPTION = QStringLiteral("TRADES LEFT");
 // The widest risk amount the panel makes room for at its smallest.
 const QString WIDEST_RISK_AMOUNT = QStringLiteral("$10,000.00");
 
+struct StaleTexts
+{
+    QString note;
+    QString refusal;
+};
+
+StaleTexts stale_texts(ResultsPanel::Stale stale)
+{
+    if (stale == ResultsPanel::Stale::Unreadable)
+        return {QStringLiteral("Figures for the last readable input"),
+                QStringLiteral("Not copied: an input is not a number")};
+    return {QStringLiteral("No figures for these inputs"),
+            QStringLiteral("Not copied: no figures for these inputs")};
+}
+
+// Figures kept for an earlier input: white halfway to the panel's colour.
+QRgb dimmed(QRgb background)
+{
+    const auto half = [](int a, int b) { return (a + b) / 2; };
+    return qRgb(half(qRed(COLOR_WHITE), qRed(background)),
+                half(qGreen(COLOR_WHITE), qGreen(background)),
+                half(qBlue(COLOR_WHITE), qBlue(background)));
+}
+
 // Long enough to read "Copied 5.00", short enough not to linger.
 constexpr auto COPIED_SHOWN = std::chrono::milliseconds(1500);
 
@@ -96,6 +120,12 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     grid->addWidget(m_lbl_warning, 4, 0, 1, 2);
 
     build_copied_confirmation();
+
+    m_lbl_stale =
+        make_label(this, QString(), make_font(FONT_RESULT_LABEL), COLOR_NAVY, COLOR_WHITE);
+    m_lbl_stale->setObjectName(QStringLiteral("lbl_stale"));
+    m_lbl_stale->setContentsMargins(8, 3, 8, 3);
+    m_lbl_stale->hide();
 }
 
 // Shown under the lot size for a moment after a copy. A tool tip would go
@@ -139,6 +169,51 @@ QString ResultsPanel::all_text() const
              m_lbl_fails->text());
 }
 
+void ResultsPanel::set_stale(Stale stale)
+{
+    if (stale == m_stale)
+        return;
+    m_stale = stale;
+    colour_figures();
+    const bool kept = stale != Stale::No;
+    const QString note = kept ? stale_texts(stale).note : QString();
+    for (QLabel *value : {m_lbl_lots, m_lbl_risk_amt, m_lbl_fails}) {
+        QString caption = value->accessibleDescription().section(u',', 0, 0);
+        if (kept)
+            caption += QStringLiteral(", ") + note;
+        value->setAccessibleDescription(caption);
+    }
+    m_lbl_stale->setText(note);
+    m_lbl_stale->setAccessibleName(note);
+    if (kept)
+        place_stale_note();
+    m_lbl_stale->setVisible(kept);
+}
+
+void ResultsPanel::colour_figures()
+{
+    const QRgb text =
+        m_stale != Stale::No ? dimmed(m_danger ? COLOR_DANGER : COLOR_NAVY) : COLOR_WHITE;
+    for (QLabel *value : {m_lbl_lots, m_lbl_risk_amt, m_lbl_fails})
+        set_foreground(value, text);
+}
+
+// Centred on the lot size's bottom margin, as the copy confirmation, which
+// covers it for a moment.
+void ResultsPanel::place_stale_note()
+{
+    m_lbl_stale->adjustSize();
+    m_lbl_stale->move((width() - m_lbl_stale->width()) / 2,
+                      m_lbl_lots->geometry().bottom() - m_lbl_stale->height());
+    m_lbl_stale->stackUnder(m_lbl_copied);
+}
+
+void ResultsPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    place_stale_note();
+}
+
 void ResultsPanel::copy_lot_size()
 {
     copy(lot_size_text(), QStringLiteral("Copied %1").arg(lot_size_text()));
@@ -151,12 +226,18 @@ void ResultsPanel::copy_all()
 
 void ResultsPanel::copy(const QString &text, const QString &confirmation)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setText(text);
-    // Another program may hold the clipboard (Windows) or there may be none:
-    // only what reads back was copied.
-    const bool copied = clipboard->text() == text;
-    m_lbl_copied->setText(copied ? confirmation : QStringLiteral("Could not copy"));
+    // Figures kept for an earlier input must not reach the order ticket.
+    bool copied = false;
+    if (m_stale == Stale::No) {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->setText(text);
+        // Another program may hold the clipboard (Windows) or there may be
+        // none: only what reads back was copied.
+        copied = clipboard->text() == text;
+    }
+    m_lbl_copied->setText(copied                 ? confirmation
+                          : m_stale != Stale::No ? stale_texts(m_stale).refusal
+                                                 : QStringLiteral("Could not copy"));
     m_lbl_copied->setAccessibleName(m_lbl_copied->text());
     m_lbl_copied->adjustSize();
     // Centred on the lot size's bottom margin, above the captions below it.
@@ -182,6 +263,8 @@ void ResultsPanel::contextMenuEvent(QContextMenuEvent *event)
 
 bool ResultsPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_lbl_lots && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        place_stale_note();
     if (watched == m_lbl_lots && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
         m_lbl_lots->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
@@ -243,6 +326,8 @@ void ResultsPanel::set_danger(bool danger)
           static_cast<QWidget *>(m_lbl_risk_amt), static_cast<QWidget *>(m_lbl_fails)})
         set_background(widget, bg);
     m_lbl_warning->setVisible(danger);
+    if (m_stale != Stale::No)
+        colour_figures();
 }
 
 } // namespace kestrand

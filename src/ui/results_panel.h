@@ -19,6 +19,16 @@ public:
     explicit ResultsPanel(QWidget *parent = nullptr);
 
     void show_figures(const calc::PanelText &figures);
+    // Why the panel keeps figures that are not for the inputs as they are.
+    enum class Stale {
+        No,
+        Unreadable, // an input cannot be read as a number
+        NoFigures,  // the inputs give none (a zero stop-loss, an infinite balance)
+    };
+    // Kept figures dim, a note under the lot size says why, and copying
+    // refuses, so they never pass for figures of the inputs shown.
+    void set_stale(Stale stale);
+    [[nodiscard]] Stale stale() const noexcept { return m_stale; }
 
     // The figures as the panel shows them, also when the last calculation
     // could not complete and the panel kept them.
@@ -39,11 +49,14 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build_copied_confirmation();
     void set_danger(bool danger);
+    void colour_figures();
+    void place_stale_note();
     void copy(const QString &text, const QString &confirmation);
 
     QLabel *m_lbl_lots = nullptr;
@@ -51,8 +64,10 @@ private:
     QLabel *m_lbl_fails = nullptr;
     QLabel *m_lbl_warning = nullptr;
     QLabel *m_lbl_copied = nullptr;
+    QLabel *m_lbl_stale = nullptr;
     QTimer *m_copied_timer = nullptr;
     bool m_danger = false;
+    Stale m_stale = Stale::No;
 };
 
 } // namespace kestrand

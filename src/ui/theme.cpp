@@ -24,6 +24,13 @@ void set_foreground(QWidget *widget, QRgb color)
     widget->setPalette(palette);
 }
 
+void keep_colours(QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    palette.setResolveMask(~QPalette::ResolveMask(0));
+    widget->setPalette(palette);
+}
+
 bool apply_theme_role(QWidget *widget, ThemeRole role, const ThemePalette &palette)
 {
     if (!widget)

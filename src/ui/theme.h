@@ -60,6 +60,11 @@ private:
     bool m_dark = false;
 };
 
+// Fixes the colours the widget has now, whatever its parent gets later: it
+// follows no theme. The style then draws it from the pixmaps it cached for
+// these colours instead of caching new ones at every theme change.
+void keep_colours(QWidget *widget);
+
 void set_background(QWidget *widget, QRgb color);
 void set_foreground(QWidget *widget, QRgb color);
 
