@@ -212,8 +212,12 @@ QString PriceFeed::next_try() const
     if (!end)
         return {};
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*end - now);
-    return QStringLiteral(". Next try at %1")
-        .arg(clock_time(m_clocks.wall().addMSecs(wait.count())));
+    // Up to the whole second: the tick that tries comes at the wait's end or
+    // just after it.
+    QDateTime when = m_clocks.wall().addMSecs(wait.count());
+    if (const int part = when.time().msec(); part > 0)
+        when = when.addMSecs(1000 - part);
+    return QStringLiteral(". Next try at %1").arg(clock_time(when));
 }
 
 QString PriceFeed::why_held_back() const
