@@ -1,6 +1,8 @@
 // The window with the real quote client against a loopback server: what the
 // price row shows for recorded answers and for every kind of failure, and
-// that the window keeps working while a request is under way; recovery after
+// that the window keeps working while a request is under way; the row
+// through waits, refusals and offline spells on clocks the test turns;
+// recovery after
 // TLS handshakes that stalled, and refreshes merged while a request is under
 // way.
 
@@ -35,6 +37,8 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void price_row_data();
     void price_row();
+    void stale_price_data();
+    void stale_price();
     void recovers_after_stalled_handshakes();
     void refreshes_merge_while_under_way();
 };
@@ -63,7 +67,64 @@ struct LiveWindow
     QPushButton *refresh = window.findChild<QPushButton *>(QStringLiteral("btn_refresh"));
 };
 
+// One step of a stale-price scenario: at a time on the test's clock the
+// trader or the cycle does something; once the answers counted so far have
+// come, the row shows text with the tool tip, and so many requests were made.
+struct FeedStep
+{
+    enum Op { Choose, Refresh, TicksUntil, Offline, Online, Await };
+    double at; // seconds
+    Op op;
+    const char *asset; // for Choose
+    int answers;       // answers come so far, in all
+    const char *text;
+    const char *tip;
+    int requests;
+};
+using Scenario = QList<FeedStep>;
+using Answers = QList<QByteArray>; // one per connection, in order; "later:" answers after 300 ms
+
+QByteArray refused(int retry_after)
+{
+    return "HTTP/1.1 429 Too Many Requests\r\nRetry-After: " + QByteArray::number(retry_after) +
+           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+QByteArray price_answer(const char *price)
+{
+    return http("200 OK", QByteArray(R"({"chart":{"result":[{"meta":{"regularMarketPrice":)") +
+                              price + "}}],\"error\":null}}");
+}
+
+// Counts the requests and answers of the client it stands for.
+class CountingSource : public QuoteSource
+{
+public:
+    explicit CountingSource(QuoteSource &inner)
+        : m_inner(inner)
+    {
+        connect(&inner, &QuoteSource::finished, this,
+                [this](quint64 id, const QString &symbol, bool ok, double price,
+                       const QuoteFailure &failure) {
+                    ++answers;
+                    emit finished(id, symbol, ok, price, failure);
+                });
+    }
+    quint64 request_price(const QString &symbol) override
+    {
+        ++requests;
+        return m_inner.request_price(symbol);
+    }
+    int requests = 0;
+    int answers = 0;
+
+private:
+    QuoteSource &m_inner;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Scenario)
 
 void tst_LivePrice::price_row_data()
 {
@@ -144,6 +205,169 @@ void tst_LivePrice::price_row()
             QUrl::toPercentEncoding(find_asset(asset) ? find_asset(asset)->symbol : QString());
         QVERIFY(server.requests.first().startsWith("GET /v8/finance/chart/" + symbol +
                                                    "?range=1d&interval=1d HTTP/1.1\r\n"));
+    }
+}
+
+void tst_LivePrice::stale_price_data()
+{
+    QTest::addColumn<Answers>("answers");
+    QTest::addColumn<Scenario>("steps");
+    using S = FeedStep;
+    const char *none = "Live Price: --";
+    const char *error = "Price Error";
+    const char *euro = "Live: 1.08";
+    const char *bitcoin = "Live: 97,208.17";
+
+    // GBPUSD is refused with a wait of 10 minutes after EURUSD's price has
+    // come; then BTCUSD is chosen. Its price never shows EURUSD's, and no
+    // request goes out until the wait is over.
+    QTest::newRow("an earlier asset's refusal, then another asset")
+        << Answers{"later:" + refused(600), price_answer("1.08423"), price_answer("97208.17")}
+        << Scenario{
+               {0, S::Choose, "GBPUSD", 0, none, "", 1},
+               {0.5, S::Choose, "EURUSD", 1, euro, "Received at 14:00:00", 2},
+               {1.5, S::Await, "", 2, euro, "Received at 14:00:00", 2},
+               {3, S::Choose, "BTCUSD", 2, error,
+                "The price service refused: too many requests at 14:00:01. "
+                "Next try at 14:10:02",
+                2},
+               {60, S::TicksUntil, "", 2, error,
+                "The price service refused: too many requests at 14:00:01. "
+                "Next try at 14:10:02",
+                2},
+               {605, S::TicksUntil, "", 3, bitcoin, "Received at 14:10:05", 3},
+           };
+    // Staying on EURUSD inside that wait: the price stays live for three
+    // cycles, then turns to an error that keeps it in the tool tip.
+    QTest::newRow("staying on an asset inside another's wait")
+        << Answers{"later:" + refused(120), price_answer("1.08423"), price_answer("1.08511")}
+        << Scenario{
+               {0, S::Choose, "GBPUSD", 0, none, "", 1},
+               {0.5, S::Choose, "EURUSD", 1, euro, "Received at 14:00:00", 2},
+               {1.5, S::Await, "", 2, euro, "Received at 14:00:00", 2},
+               {10, S::TicksUntil, "", 2, euro, "Received at 14:00:00", 2},
+               {15, S::TicksUntil, "", 2, error,
+                "Last price 1.08, received at 14:00:00. The price service refused: too many "
+                "requests at 14:00:01. Next try at 14:02:02",
+                2},
+               {20, S::Refresh, "", 2, error,
+                "The price service refused: too many requests at 14:00:01. "
+                "Next try at 14:02:02",
+                2},
+               {120, S::TicksUntil, "", 2, error,
+                "The price service refused: too many requests at 14:00:01. "
+                "Next try at 14:02:02",
+                2},
+               {125, S::TicksUntil, "", 3, "Live: 1.09", "Received at 14:02:05", 3},
+           };
+    QTest::newRow("the asset's own refusal, then another asset")
+        << Answers{price_answer("1.08423"), refused(30), price_answer("97208.17")}
+        << Scenario{
+               {0, S::Choose, "EURUSD", 1, euro, "Received at 14:00:00", 1},
+               {5, S::TicksUntil, "", 2, error,
+                "The price service refused: too many requests at 14:00:05. "
+                "Next try at 14:00:35",
+                2},
+               {7, S::Choose, "BTCUSD", 2, error,
+                "The price service refused: too many requests at 14:00:05. "
+                "Next try at 14:00:35",
+                2},
+               {30, S::TicksUntil, "", 2, error,
+                "The price service refused: too many requests at 14:00:05. "
+                "Next try at 14:00:35",
+                2},
+               {35, S::TicksUntil, "", 3, bitcoin, "Received at 14:00:35", 3},
+           };
+    QTest::newRow("offline for a while")
+        << Answers{price_answer("1.08423"), price_answer("1.08423")}
+        << Scenario{
+               {0, S::Choose, "EURUSD", 1, euro, "Received at 14:00:00", 1},
+               {1, S::Offline, "", 1, euro,
+                "No network since 14:00:01: the price is asked for again once the machine "
+                "is online",
+                1},
+               {10, S::TicksUntil, "", 1, euro,
+                "No network since 14:00:01: the price is asked for again once the machine "
+                "is online",
+                1},
+               {15, S::TicksUntil, "", 1, error,
+                "Last price 1.08, received at 14:00:00. No network since 14:00:01: the price "
+                "is asked for again once the machine is online",
+                1},
+               {17, S::Online, "", 2, euro, "Received at 14:00:17", 2},
+           };
+}
+
+// The price row at each step, the feed on clocks the test turns and the
+// real client against a loopback server.
+void tst_LivePrice::stale_price()
+{
+    QFETCH(Answers, answers);
+    QFETCH(Scenario, steps);
+    MiniHttpServer server([&answers](int n) {
+        const QByteArray answer = answers.value(n);
+        if (answer.startsWith("later:"))
+            return Step{Action::AnswerAfter, answer.mid(6)};
+        return Step{Action::Answer, answer};
+    });
+    server.set_answer_delay(300ms);
+    QVERIFY(server.isListening());
+    QuoteClient client(server.url());
+    CountingSource counted(client);
+    std::chrono::milliseconds now{0};
+    PriceFeed feed(
+        &counted, true, nullptr,
+        FeedClocks{
+            [&now] { return std::chrono::steady_clock::time_point(now); },
+            [&now] { return QDateTime(QDate(2026, 12, 15), QTime(14, 0)).addMSecs(now.count()); },
+            [] { return 0.999; }});
+    auto *timer = feed.findChild<QTimer *>(QStringLiteral("price_timer"));
+    timer->stop();
+    KestrandApp window(feed);
+    auto *combo = window.findChild<ThemedCombo *>(QStringLiteral("asset_combo"));
+    auto *price = window.findChild<QLabel *>(QStringLiteral("lbl_price"));
+    std::chrono::milliseconds next_tick{5000};
+
+    for (const FeedStep &step : std::as_const(steps)) {
+        const auto at = std::chrono::milliseconds(qRound64(step.at * 1000));
+        const QByteArray where = QByteArray::number(step.at) + " s";
+        switch (step.op) {
+        case FeedStep::TicksUntil:
+            for (; next_tick <= at; next_tick += 5s) {
+                now = next_tick;
+                QMetaObject::invokeMethod(timer, "timeout");
+                QTRY_VERIFY2(counted.answers == counted.requests || counted.answers >= step.answers,
+                             where);
+            }
+            break;
+        case FeedStep::Choose: {
+            now = at;
+            const int index = combo->findText(QString::fromUtf8(step.asset));
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+            break;
+        }
+        case FeedStep::Refresh:
+            now = at;
+            window.findChild<QPushButton *>(QStringLiteral("btn_refresh"))->click();
+            break;
+        case FeedStep::Offline:
+        case FeedStep::Online:
+            now = at;
+            feed.set_online(step.op == FeedStep::Online);
+            break;
+        case FeedStep::Await:
+            now = at;
+            break;
+        }
+        QTRY_VERIFY2(counted.answers >= step.answers, where);
+        QCOMPARE(counted.answers, step.answers);
+        QVERIFY2(price->text() == QString::fromUtf8(step.text),
+                 where + ": " + price->text().toUtf8());
+        QVERIFY2(price->toolTip() == QString::fromUtf8(step.tip),
+                 where + ": " + price->toolTip().toUtf8());
+        QVERIFY2(counted.requests == step.requests,
+                 where + ": " + QByteArray::number(counted.requests));
     }
 }
 
