@@ -111,12 +111,17 @@ int h2(const TestCertificate &tls, const QString &mode, int seconds, const QStri
     qint64 longest_gap = 0;
     QElapsedTimer since_tick;
     since_tick.start();
+    QElapsedTimer run;
+    run.start();
+    qint64 stopped_ms = -1;
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
         longest_gap = std::max(longest_gap, since_tick.restart());
         peak_kib = std::max(peak_kib, resident_kib());
-        if (peak_kib > 2 * 1024 * 1024)
+        if (peak_kib > 2 * 1024 * 1024 && stopped_ms < 0) {
+            stopped_ms = run.elapsed();
             QCoreApplication::quit();
+        }
     });
     heartbeat.start(10);
     feed.choose(QStringLiteral("EURUSD"));
@@ -127,9 +132,12 @@ int h2(const TestCertificate &tls, const QString &mode, int seconds, const QStri
     server.kill();
     server.waitForFinished();
     std::printf("%s flood, %d s: handshakes: %s; answers: %d; resident memory %.1f MiB at "
-                "start, peak %.1f MiB; longest event-loop gap %lld ms\n",
+                "start, peak %.1f MiB; longest event-loop gap %lld ms",
                 qPrintable(mode), seconds, protocols.constData(), answers, double(start_kib) / 1024,
                 double(peak_kib) / 1024, longest_gap);
+    if (stopped_ms >= 0)
+        std::printf("; stopped over 2 GiB after %.1f s", double(stopped_ms) / 1000);
+    std::printf("\n");
     return 0;
 }
 

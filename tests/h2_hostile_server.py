@@ -6,7 +6,8 @@
 Prints the port it listens on, then for every connection the protocol the
 TLS handshake settled on ("alpn <protocol>", "alpn none"). Whatever the
 client offered, it then speaks HTTP/2 as a server that insists on it would,
-and floods:
+reads nothing of what the client sends (so that the acknowledgements a
+flood asks for pile up at the client), and floods:
     ping          PING frames without end
     settings      SETTINGS frames without end
     continuation  the answer's HEADERS frame, then CONTINUATION frames
@@ -33,15 +34,6 @@ BODY = (b'{"chart":{"result":[{"meta":{"symbol":"EURUSD=X",'
 def frame(kind, flags, stream, payload=b""):
     return struct.pack(">I", len(payload))[1:] + bytes([kind, flags]) + \
         struct.pack(">I", stream) + payload
-
-
-def drain(conn):
-    """Reads and drops everything the client sends, so that it never blocks."""
-    try:
-        while conn.recv(65536):
-            pass
-    except OSError:
-        pass
 
 
 def flood(conn, mode):
@@ -82,7 +74,6 @@ def serve(raw, context):
         raw.close()
         return
     print("alpn", conn.selected_alpn_protocol() or "none", flush=True)
-    threading.Thread(target=drain, args=(conn,), daemon=True).start()
     try:
         flood(conn, sys.argv[3])
     except OSError:
