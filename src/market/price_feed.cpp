@@ -111,6 +111,7 @@ void PriceFeed::choose(const QString &name)
         refresh();
     } else if (is_group_heading(name)) {
         show(PriceState::HeadingChosen);
+        set_detail({});
     }
 }
 
