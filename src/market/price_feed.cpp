@@ -48,9 +48,6 @@ QString reason(const QuoteFailure &failure)
     return {};
 }
 
-// Ticks come a whole cycle apart, the answers a little after them.
-constexpr std::chrono::milliseconds CHECK_SLACK = PriceFeed::DEFAULT_INTERVAL / 2;
-
 } // namespace
 
 PriceFeed::PriceFeed(QuoteSource *quotes, bool has_live_data, QObject *parent, Clocks clocks)
@@ -131,7 +128,8 @@ void PriceFeed::tick()
     // leaves it unsettled.
     if (wants_price() && has_live_data()) {
         ask(false);
-        if (!m_paused)
+        // Counted after the ask: a source may answer at once.
+        if (!m_paused && m_state == PriceState::Price && ++m_ticks_without_price >= STALE_TICKS)
             expire_stale_price();
     }
     m_timer->start();
@@ -239,12 +237,6 @@ void PriceFeed::show(PriceState state, double price)
 
 void PriceFeed::expire_stale_price()
 {
-    if (m_state != PriceState::Price)
-        return;
-    // Checked on the cycle's ticks: the third tick since the price came,
-    // even when the price came a little after its tick.
-    if (m_clocks.steady() - m_received_at < STALE_AFTER - CHECK_SLACK)
-        return;
     QString why = why_held_back();
     if (why.isEmpty() && m_in_flight.contains(m_shown_symbol))
         why = QStringLiteral("No answer yet from the price service");
@@ -292,7 +284,7 @@ void PriceFeed::on_answer(quint64 request_id, const QString &symbol, bool ok, do
     last_shown = request_id;
     m_shown_symbol = symbol;
     if (ok) {
-        m_received_at = now;
+        m_ticks_without_price = 0;
         m_received_wall = m_clocks.wall();
         show(PriceState::Price, price);
         set_detail(QStringLiteral("Received at %1").arg(at));

@@ -62,8 +62,9 @@ public:
     using Clocks = FeedClocks;
 
     static constexpr std::chrono::milliseconds DEFAULT_INTERVAL{5000};
-    // A price this old is no longer shown as live.
-    static constexpr std::chrono::seconds STALE_AFTER{15};
+    // A price not refreshed on this many ticks in a row (15 s) is no longer
+    // shown as live.
+    static constexpr int STALE_TICKS = 3;
 
     // Live data settled at once. quotes must outlive the feed.
     PriceFeed(QuoteSource *quotes, bool has_live_data, QObject *parent = nullptr,
@@ -119,7 +120,7 @@ private:
     // try; empty when a request may go out.
     [[nodiscard]] QString why_held_back() const;
     void show(PriceState state, double price = 0);
-    // Turns a price not refreshed for STALE_AFTER into a price error.
+    // Turns the price shown into a price error that keeps it in the tool tip.
     void expire_stale_price();
     void set_detail(const QString &detail);
 
@@ -138,8 +139,8 @@ private:
     PriceState m_state = PriceState::NothingChosen;
     QString m_shown_symbol;
     double m_price = 0;
-    RequestPacer::Clock::time_point m_received_at; // of the shown price
-    QDateTime m_received_wall;
+    int m_ticks_without_price = 0; // while a price is shown, not minimised
+    QDateTime m_received_wall;     // of the shown price
     // The failure that started the wait going on, with its time: a wait may
     // come from an answer for an asset chosen earlier.
     QString m_wait_reason;
