@@ -25,6 +25,16 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#if defined(__SANITIZE_THREAD__)
+// The test starts the openssl tool (and Python) with QProcess from a process
+// that has threads; the child only runs exec, which ThreadSanitizer cannot
+// tell, and it would stop the test.
+extern "C" const char *__tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+#endif
+
 using namespace kestrand;
 using namespace kestrand::test;
 using namespace std::chrono_literals;
