@@ -172,6 +172,7 @@ private slots:
     void detail_data();
     void detail();
     void refresh_inside_a_wait_says_so();
+    void wait_told_by_the_failure_that_set_it();
     void minimised_asks_nothing();
     void offline_asks_nothing();
     void online_as_the_system_says();
@@ -627,6 +628,28 @@ void tst_PriceFeed::refresh_inside_a_wait_says_so()
                             "Next try at 14:01:00"));
     f.run_for(50);
     QCOMPARE(f.asked_at, (QList<int>{0, 60}));
+}
+
+// Inside a long wait a shorter one asked for by a later failure changes
+// nothing: the tool tip still names the refusal, and a refresh meanwhile
+// sends nothing more for the asset under way.
+void tst_PriceFeed::wait_told_by_the_failure_that_set_it()
+{
+    PacedFeed f;
+    f.feed.choose(QStringLiteral("GBPUSD"));
+    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.refresh();
+    QCOMPARE(f.asked_at, (QList<int>{0, 0}));
+    f.quotes.answer(0, false, 0, refused(600s));
+    f.now += 1s;
+    f.quotes.answer(1, false, 0, {Kind::Timeout, 0, std::nullopt});
+    QCOMPARE(f.detail(), QStringLiteral("No answer from the price service within the time "
+                                        "limit at 14:00:01. Next try at 14:10:00"));
+    f.now += 1s;
+    f.feed.choose(QStringLiteral("BTCUSD"));
+    QCOMPARE(f.detail(), QStringLiteral("The price service refused: too many requests at "
+                                        "14:00:00. Next try at 14:10:00"));
+    QCOMPARE(f.asked_at.size(), 2);
 }
 
 void tst_PriceFeed::minimised_asks_nothing()

@@ -263,13 +263,15 @@ void PriceFeed::on_answer(quint64 request_id, const QString &symbol, bool ok, do
     const auto now = m_clocks.steady();
     const QString at = clock_time(m_clocks.wall());
     // Every answer tells how the service is, also one that is not shown.
+    const auto wait_before = m_pacer.wait_end(now);
     m_pacer.answered(failure, now);
     if (const auto it = m_in_flight.constFind(symbol);
         it != m_in_flight.cend() && (it.value() == request_id || it.value() == 0))
         m_in_flight.erase(it);
     if (!ok) {
         m_last_failure = QStringLiteral("%1 at %2").arg(reason(failure), at);
-        if (m_pacer.wait_end(now))
+        // The wait is told by the failure that set its end.
+        if (const auto wait = m_pacer.wait_end(now); wait && wait != wait_before)
             m_wait_reason = m_last_failure;
     }
 
