@@ -29,6 +29,7 @@ enum class Action {
     Drip,           // send the headers, then the body one byte per drip interval
     Refused,        // nothing listens on the port
     AnswerAfter,    // send the answer after the answer delay, then close
+    KeepAlive,      // send the answer to every request on the connection, keep it open
     StallHandshake, // over TLS: accept the connection, never finish the handshake
 };
 
@@ -151,7 +152,7 @@ private:
         const qsizetype head_end = connection.received.indexOf("\r\n\r\n");
         if (head_end < 0)
             return;
-        connection.answered = true;
+        connection.answered = step.action != Action::KeepAlive;
         ++m_request_count;
         if (m_keep_requests)
             requests.append(connection.received.left(head_end + 2));
@@ -167,6 +168,9 @@ private:
                 socket->write(answer);
                 socket->disconnectFromHost();
             });
+            break;
+        case Action::KeepAlive:
+            socket->write(step.answer);
             break;
         case Action::AnswerThenHang:
             socket->write(step.answer);
@@ -210,11 +214,11 @@ private:
 };
 
 inline QByteArray http(const QByteArray &status, const QByteArray &body,
-                       const QByteArray &type = "application/json;charset=utf-8")
+                       const QByteArray &type = "application/json;charset=utf-8", bool close = true)
 {
     return "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
            "\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+           (close ? "\r\nConnection: close" : "") + "\r\n\r\n" + body;
 }
 
 } // namespace kestrand::test

@@ -121,6 +121,7 @@ private slots:
 
     void destroying_client_with_a_failure_on_its_way();
 
+    void one_kept_alive_connection();
     void hostile_http2_server_data();
     void hostile_http2_server();
 };
@@ -548,6 +549,25 @@ void tst_QuoteClient::destroying_client_with_a_failure_on_its_way()
     client.reset();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(spy.size(), 0);
+}
+
+// HTTP/1.1 with keep-alive: one request after another goes on the one
+// connection.
+void tst_QuoteClient::one_kept_alive_connection()
+{
+    MiniHttpServer server(Action::KeepAlive,
+                          http("200 OK", with_price("1.5"), "application/json", false));
+    QVERIFY(server.isListening());
+    QuoteClient client(server.url());
+    QSignalSpy spy(&client, &QuoteSource::finished);
+    for (int n = 1; n <= 3; ++n) {
+        client.request_price(QStringLiteral("EURUSD=X"));
+        QTRY_COMPARE(spy.size(), n);
+        QVERIFY(spy.constLast().at(2).toBool());
+    }
+    QCOMPARE(server.request_count(), 3);
+    QCOMPARE(server.connection_count(), 1);
+    QVERIFY(server.requests.constFirst().contains(" HTTP/1.1\r\n"));
 }
 
 void tst_QuoteClient::hostile_http2_server_data()
