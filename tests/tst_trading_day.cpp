@@ -1,4 +1,4 @@
-// A whole trading day of the window left open: 17,280 price refreshes (one
+// A whole trading day of the window left open: 17,280 refresh cycles (one
 // every 5 s for 24 hours, on a shortened timer) against a loopback server that
 // answers, fails, throttles, hangs, resets and drips in turn, and 10,000 key
 // releases in between. Nothing may pile up, and the price row must show the
