@@ -346,6 +346,9 @@ void tst_LivePrice::stale_price()
             for (; next_tick <= at; next_tick += 5s) {
                 now = next_tick;
                 QMetaObject::invokeMethod(timer, "timeout");
+                // The tick starts the timer again; its real time has no
+                // place on the test's clock.
+                timer->stop();
                 QTRY_VERIFY2(counted.answers == counted.requests || counted.answers >= step.answers,
                              where);
             }

@@ -173,6 +173,7 @@ private slots:
     void detail();
     void refresh_inside_a_wait_says_so();
     void wait_told_by_the_failure_that_set_it();
+    void next_try_comes_with_a_tick();
     void minimised_asks_nothing();
     void offline_asks_nothing();
     void online_as_the_system_says();
@@ -650,6 +651,25 @@ void tst_PriceFeed::wait_told_by_the_failure_that_set_it()
     QCOMPARE(f.detail(), QStringLiteral("The price service refused: too many requests at "
                                         "14:00:00. Next try at 14:10:00"));
     QCOMPARE(f.asked_at.size(), 2);
+}
+
+// The try after a wait comes with the cycle's first tick at or after its
+// end, and the tool tip says when that is: a wait of 12 s asked for just
+// after the start-up tick ends with the tick 15 s on.
+void tst_PriceFeed::next_try_comes_with_a_tick()
+{
+    FakeQuoteSource quotes;
+    const auto start = std::chrono::steady_clock::now();
+    PriceFeed feed(&quotes, true, nullptr,
+                   FeedClocks{[start] { return start; },
+                              [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 0)); },
+                              [] { return 0.999; }});
+    QSignalSpy details(&feed, &PriceFeed::detail_changed);
+    feed.choose(QStringLiteral("EURUSD"));
+    quotes.answer(0, false, 0, refused(12s));
+    QCOMPARE(details.constLast().at(0).toString(),
+             QStringLiteral("The price service refused: too many requests at 14:00:00. "
+                            "Next try at 14:00:15"));
 }
 
 void tst_PriceFeed::minimised_asks_nothing()

@@ -210,12 +210,20 @@ QString PriceFeed::next_try() const
     const auto end = m_pacer.wait_end(now);
     if (!end)
         return {};
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*end - now);
-    // Up to the whole second: the tick that tries comes at the wait's end or
-    // just after it.
-    QDateTime when = m_clocks.wall().addMSecs(wait.count());
-    if (const int part = when.time().msec(); part > 0)
-        when = when.addMSecs(1000 - part);
+    using std::chrono::milliseconds;
+    auto wait = std::chrono::duration_cast<milliseconds>(*end - now);
+    // The try comes with the first tick of the cycle at or after the wait's
+    // end.
+    const int remaining = m_timer->remainingTime();
+    const milliseconds cycle(m_timer->interval());
+    if (m_timer->isActive() && remaining >= 0 && cycle.count() > 0) {
+        milliseconds tick(remaining);
+        if (tick < wait)
+            tick += cycle * ((wait - tick + cycle - milliseconds(1)) / cycle);
+        wait = tick;
+    }
+    // To the nearest second: the tick may come a few milliseconds either way.
+    const QDateTime when = m_clocks.wall().addMSecs(wait.count() + 500);
     return QStringLiteral(". Next try at %1").arg(clock_time(when));
 }
 
