@@ -18,6 +18,7 @@
 //
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
+#include "asset_catalogue.h"
 #include "bench_stats.h"
 #include "kestrand_app.h"
 #include "mini_http_server.h"
@@ -30,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -270,11 +272,12 @@ int close_child(const QUrl &server, int requests)
     PriceFeed feed(&quotes, true);
     KestrandApp window(feed);
     window.show();
-    if (requests > 0) {
-        choose_asset(window, QStringLiteral("EURUSD"));
-        for (int i = 1; i < requests; ++i)
-            feed.refresh();
-    }
+    // One asset after another: a refresh of an asset whose request is under
+    // way sends nothing more.
+    const QStringList assets =
+        asset_display_texts().filter(QRegularExpression(QStringLiteral("^[^-]")));
+    for (int i = 0; i < requests; ++i)
+        choose_asset(window, assets.at(i % assets.size()));
     std::printf("ready\n");
     std::fflush(stdout);
 

@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -25,6 +28,9 @@ enum class Action {
     Reset,          // reset the connection while the request is still unread
     Drip,           // send the headers, then the body one byte per drip interval
     Refused,        // nothing listens on the port
+    AnswerAfter,    // send the answer after the answer delay, then close
+    KeepAlive,      // send the answer to every request on the connection, keep it open
+    StallHandshake, // over TLS: accept the connection, never finish the handshake
 };
 
 struct Step
@@ -50,10 +56,17 @@ public:
         listen(QHostAddress::LocalHost);
     }
 
+    // Speaks TLS with certificate from now on.
+    void use_tls(const QSslCertificate &certificate, const QSslKey &key)
+    {
+        m_certificate = certificate;
+        m_key = key;
+    }
+
     QUrl url() const
     {
         QUrl url;
-        url.setScheme(QStringLiteral("http"));
+        url.setScheme(m_certificate.isNull() ? QStringLiteral("http") : QStringLiteral("https"));
         url.setHost(QStringLiteral("127.0.0.1"));
         url.setPort(serverPort());
         return url;
@@ -71,6 +84,8 @@ public:
         m_drip_interval = interval;
     }
 
+    void set_answer_delay(std::chrono::milliseconds delay) noexcept { m_answer_delay = delay; }
+
     int open_connections() const
     {
         int open = 0;
@@ -82,10 +97,21 @@ public:
 protected:
     void incomingConnection(qintptr handle) override
     {
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(handle);
         // The connection's state lives in the lambda and goes with the socket.
         auto connection = std::make_shared<Connection>(m_script(m_connection_count++));
+        QTcpSocket *socket = nullptr;
+        if (m_certificate.isNull() || connection->step.action == Action::StallHandshake) {
+            socket = new QTcpSocket(this);
+            socket->setSocketDescriptor(handle);
+        } else {
+            auto *tls = new QSslSocket(this);
+            tls->setSocketDescriptor(handle);
+            tls->setLocalCertificate(m_certificate);
+            tls->setPrivateKey(m_key);
+            tls->setPeerVerifyMode(QSslSocket::VerifyNone); // the client has no certificate
+            tls->startServerEncryption();
+            socket = tls;
+        }
         // Reading a single byte leaves the rest of the request unread, so
         // closing the socket makes the kernel send a reset.
         if (connection->step.action == Action::Reset)
@@ -109,6 +135,11 @@ private:
     void on_data(QTcpSocket *socket, Connection &connection)
     {
         const Step &step = connection.step;
+        if (step.action == Action::StallHandshake) {
+            // The client's hello is read and never answered.
+            socket->readAll();
+            return;
+        }
         if (step.action == Action::Reset) {
             socket->abort();
             return;
@@ -121,7 +152,7 @@ private:
         const qsizetype head_end = connection.received.indexOf("\r\n\r\n");
         if (head_end < 0)
             return;
-        connection.answered = true;
+        connection.answered = step.action != Action::KeepAlive;
         ++m_request_count;
         if (m_keep_requests)
             requests.append(connection.received.left(head_end + 2));
@@ -131,6 +162,15 @@ private:
         case Action::Answer:
             socket->write(step.answer);
             socket->disconnectFromHost();
+            break;
+        case Action::AnswerAfter:
+            QTimer::singleShot(m_answer_delay, socket, [socket, answer = step.answer] {
+                socket->write(answer);
+                socket->disconnectFromHost();
+            });
+            break;
+        case Action::KeepAlive:
+            socket->write(step.answer);
             break;
         case Action::AnswerThenHang:
             socket->write(step.answer);
@@ -158,23 +198,27 @@ private:
         case Action::Hang:
         case Action::Reset:
         case Action::Refused:
+        case Action::StallHandshake:
             break;
         }
     }
 
     Script m_script;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
     bool m_keep_requests = true;
     int m_request_count = 0;
     int m_connection_count = 0;
     std::chrono::milliseconds m_drip_interval{100};
+    std::chrono::milliseconds m_answer_delay{100};
 };
 
 inline QByteArray http(const QByteArray &status, const QByteArray &body,
-                       const QByteArray &type = "application/json;charset=utf-8")
+                       const QByteArray &type = "application/json;charset=utf-8", bool close = true)
 {
     return "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
            "\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+           (close ? "\r\nConnection: close" : "") + "\r\n\r\n" + body;
 }
 
 } // namespace kestrand::test

@@ -160,7 +160,7 @@ private slots:
     void answers_are_reported_data();
     void answers_are_reported();
     void stale_answers_are_dropped();
-    void row_keeps_text_while_fetching();
+    void row_clears_for_another_asset();
     void timer_fetches_only_for_an_asset();
     void refresh();
     void unavailable_live_data();
@@ -172,6 +172,8 @@ private slots:
     void detail_data();
     void detail();
     void refresh_inside_a_wait_says_so();
+    void wait_told_by_the_failure_that_set_it();
+    void next_try_comes_with_a_tick();
     void minimised_asks_nothing();
     void offline_asks_nothing();
     void online_as_the_system_says();
@@ -240,10 +242,14 @@ void tst_PriceFeed::choosing_asks_for_the_price()
     QCOMPARE(f.feed.asset(), asset);
     QCOMPARE(f.quotes.requests.size(), 1);
     QCOMPARE(f.quotes.requests.first().symbol, symbol);
-    // The same choice again asks again.
+    // The same choice again while its request is under way sends nothing
+    // more; once the answer came, it asks again.
+    f.feed.choose(asset);
+    QCOMPARE(f.quotes.requests.size(), 1);
+    QVERIFY(f.reports.isEmpty());
+    f.quotes.answer(0, true, 1.5);
     f.feed.choose(asset);
     QCOMPARE(f.quotes.requests.size(), 2);
-    QVERIFY(f.reports.isEmpty());
 }
 
 void tst_PriceFeed::heading_asks_for_an_asset()
@@ -298,42 +304,54 @@ void tst_PriceFeed::stale_answers_are_dropped()
     f.quotes.answer(0, false, 0);
     QCOMPARE(f.reports.size(), 1);
 
-    // Of two requests for the same asset, an older answer arriving after a
-    // newer one is dropped; in order, both show.
+    // Answers for the same asset, in order, all show.
     f.feed.refresh(); // request 2
-    f.feed.refresh(); // request 3
-    f.quotes.answer(3, true, 97300);
-    f.quotes.answer(2, true, 97250);
+    f.quotes.answer(2, true, 97300);
     QCOMPARE(f.shown(), QStringLiteral("price 97,300.00"));
     QCOMPARE(f.reports.size(), 2);
-    f.feed.refresh(); // request 4
-    f.feed.refresh(); // request 5
-    f.quotes.answer(4, false, 0);
+    f.feed.refresh(); // request 3
+    f.quotes.answer(3, false, 0);
     QCOMPARE(f.shown(), QStringLiteral("price error"));
-    f.quotes.answer(5, true, 97400);
+    f.feed.refresh(); // request 4
+    f.quotes.answer(4, true, 97400);
+    QCOMPARE(f.shown(), QStringLiteral("price 97,400.00"));
+    // An answer older than one shown is dropped.
+    f.quotes.answer(2, true, 97250);
     QCOMPARE(f.shown(), QStringLiteral("price 97,400.00"));
 
-    // Back to gold: an answer of gold's is again welcome, even an old one.
-    f.feed.choose(QStringLiteral("XAUUSD (Gold)")); // request 6
+    // Back to gold: BTCUSD's price goes at once, and an answer of gold's
+    // is again welcome, even an old one.
+    f.feed.choose(QStringLiteral("XAUUSD (Gold)")); // request 5
+    QCOMPARE(f.shown(), QStringLiteral("nothing chosen"));
     f.quotes.answer(0, true, 2952.5);
     QCOMPARE(f.shown(), QStringLiteral("price 2,952.50"));
 
     // Nothing shows once a heading is chosen.
     f.feed.choose(QStringLiteral("--- FOREX ---"));
-    f.quotes.answer(6, true, 2960);
+    f.quotes.answer(5, true, 2960);
     QCOMPARE(f.shown(), QStringLiteral("heading chosen"));
 }
 
-void tst_PriceFeed::row_keeps_text_while_fetching()
+// While the new asset's price is on its way the row shows no price rather
+// than the one before, of another asset; a refresh of the same asset keeps
+// its price.
+void tst_PriceFeed::row_clears_for_another_asset()
 {
     Feed f;
     f.feed.choose(QStringLiteral("EURUSD"));
     f.quotes.answer(0, true, 1.0436);
-    f.feed.choose(QStringLiteral("GBPUSD"));
-    QCOMPARE(f.reports.size(), 1);
+    f.feed.refresh();
     QCOMPARE(f.shown(), QStringLiteral("price 1.04"));
-    f.quotes.answer(1, true, 1.2611);
+    f.quotes.answer(1, true, 1.0437);
+    f.feed.choose(QStringLiteral("GBPUSD"));
+    QCOMPARE(f.shown(), QStringLiteral("nothing chosen"));
+    f.quotes.answer(2, true, 1.2611);
     QCOMPARE(f.shown(), QStringLiteral("price 1.26"));
+    // An error of another asset's goes too.
+    f.feed.refresh();
+    f.quotes.answer(3, false, 0);
+    f.feed.choose(QStringLiteral("EURUSD"));
+    QCOMPARE(f.shown(), QStringLiteral("nothing chosen"));
 }
 
 void tst_PriceFeed::timer_fetches_only_for_an_asset()
@@ -359,6 +377,9 @@ void tst_PriceFeed::timer_fetches_only_for_an_asset()
     QCOMPARE(f.reports.size(), 1);
     QCOMPARE(f.shown(), QStringLiteral("heading chosen"));
 
+    // Answered at once, so that every tick may ask.
+    QObject::connect(&f.quotes, &FakeQuoteSource::asked, &f.quotes,
+                     [&f] { f.quotes.answer(int(f.quotes.requests.size() - 1), true, 1.0); });
     f.feed.choose(QStringLiteral("NAS100 (Nasdaq)"));
     // The cycle keeps re-arming itself: several ticks, each one fetch.
     QTRY_VERIFY(f.quotes.requests.size() >= 4);
@@ -383,10 +404,11 @@ void tst_PriceFeed::refresh()
     QVERIFY(f.quotes.requests.isEmpty());
 
     f.feed.choose(QStringLiteral("ETHUSD"));
+    f.quotes.answer(0, false, 0);
     f.feed.refresh();
     QCOMPARE(f.quotes.requests.size(), 2);
     QCOMPARE(f.quotes.requests.last().symbol, QStringLiteral("ETH-USD"));
-    QCOMPARE(f.reports.size(), 1); // "heading chosen" only
+    QCOMPARE(f.reports.size(), 2); // "heading chosen", the first answer
 }
 
 void tst_PriceFeed::unavailable_live_data()
@@ -607,6 +629,47 @@ void tst_PriceFeed::refresh_inside_a_wait_says_so()
                             "Next try at 14:01:00"));
     f.run_for(50);
     QCOMPARE(f.asked_at, (QList<int>{0, 60}));
+}
+
+// Inside a long wait a shorter one asked for by a later failure changes
+// nothing: the tool tip still names the refusal, and a refresh meanwhile
+// sends nothing more for the asset under way.
+void tst_PriceFeed::wait_told_by_the_failure_that_set_it()
+{
+    PacedFeed f;
+    f.feed.choose(QStringLiteral("GBPUSD"));
+    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.refresh();
+    QCOMPARE(f.asked_at, (QList<int>{0, 0}));
+    f.quotes.answer(0, false, 0, refused(600s));
+    f.now += 1s;
+    f.quotes.answer(1, false, 0, {Kind::Timeout, 0, std::nullopt});
+    QCOMPARE(f.detail(), QStringLiteral("No answer from the price service within the time "
+                                        "limit at 14:00:01. Next try at 14:10:00"));
+    f.now += 1s;
+    f.feed.choose(QStringLiteral("BTCUSD"));
+    QCOMPARE(f.detail(), QStringLiteral("The price service refused: too many requests at "
+                                        "14:00:00. Next try at 14:10:00"));
+    QCOMPARE(f.asked_at.size(), 2);
+}
+
+// The try after a wait comes with the cycle's first tick at or after its
+// end, and the tool tip says when that is: a wait of 12 s asked for just
+// after the start-up tick ends with the tick 15 s on.
+void tst_PriceFeed::next_try_comes_with_a_tick()
+{
+    FakeQuoteSource quotes;
+    const auto start = std::chrono::steady_clock::now();
+    PriceFeed feed(&quotes, true, nullptr,
+                   FeedClocks{[start] { return start; },
+                              [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 0)); },
+                              [] { return 0.999; }});
+    QSignalSpy details(&feed, &PriceFeed::detail_changed);
+    feed.choose(QStringLiteral("EURUSD"));
+    quotes.answer(0, false, 0, refused(12s));
+    QCOMPARE(details.constLast().at(0).toString(),
+             QStringLiteral("The price service refused: too many requests at 14:00:00. "
+                            "Next try at 14:00:15"));
 }
 
 void tst_PriceFeed::minimised_asks_nothing()

@@ -1,24 +1,39 @@
 #include "live_data.h"
 #include "mini_http_server.h"
+#include "process_probe.h"
 #include "quote_answer.h"
 #include "quote_client.h"
 #include "recorded_answers.h"
+#include "test_certificate.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
 
 #include <memory>
+
+#if defined(__SANITIZE_THREAD__)
+// The test starts the openssl tool (and Python) with QProcess from a process
+// that has threads; the child only runs exec, which ThreadSanitizer cannot
+// tell, and it would stop the test.
+extern "C" const char *__tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+#endif
 
 using namespace kestrand;
 using namespace kestrand::test;
@@ -105,6 +120,10 @@ private slots:
     void destroying_client_aborts_hanging_requests();
 
     void destroying_client_with_a_failure_on_its_way();
+
+    void one_kept_alive_connection();
+    void hostile_http2_server_data();
+    void hostile_http2_server();
 };
 
 void tst_QuoteClient::init()
@@ -530,6 +549,101 @@ void tst_QuoteClient::destroying_client_with_a_failure_on_its_way()
     client.reset();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(spy.size(), 0);
+}
+
+// HTTP/1.1 with keep-alive: one request after another goes on the one
+// connection.
+void tst_QuoteClient::one_kept_alive_connection()
+{
+    MiniHttpServer server(Action::KeepAlive,
+                          http("200 OK", with_price("1.5"), "application/json", false));
+    QVERIFY(server.isListening());
+    QuoteClient client(server.url());
+    QSignalSpy spy(&client, &QuoteSource::finished);
+    for (int n = 1; n <= 3; ++n) {
+        client.request_price(QStringLiteral("EURUSD=X"));
+        QTRY_COMPARE(spy.size(), n);
+        QVERIFY(spy.constLast().at(2).toBool());
+    }
+    QCOMPARE(server.request_count(), 3);
+    QCOMPARE(server.connection_count(), 1);
+    QVERIFY(server.requests.constFirst().contains(" HTTP/1.1\r\n"));
+}
+
+void tst_QuoteClient::hostile_http2_server_data()
+{
+    QTest::addColumn<QString>("flood");
+    QTest::newRow("PING flood") << "ping";
+    QTest::newRow("SETTINGS flood") << "settings";
+    QTest::newRow("CONTINUATION flood") << "continuation";
+    QTest::newRow("20,000 header fields") << "headers";
+}
+
+// A service, or an intercepting proxy the machine trusts, that speaks
+// HTTP/2 whatever the client offered, and floods. The client never offers
+// HTTP/2 in its handshake, so what comes is no HTTP/1.1 answer: the request
+// fails at once, memory stays bounded and the event loop keeps turning.
+void tst_QuoteClient::hostile_http2_server()
+{
+    QFETCH(QString, flood);
+    QTemporaryDir dir;
+    const std::optional<TestCertificate> tls = make_test_certificate(dir);
+    if (!tls)
+        QSKIP("the openssl tool is needed to make the test's certificate");
+    trust_for_this_process(tls->certificate);
+
+    // Debian's Python, where python3-hpack is.
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
+                               ? QStringLiteral("/usr/bin/python3")
+                               : QStringLiteral("python3");
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(python, {QStringLiteral(KESTRAND_TESTS_DIR "/h2_hostile_server.py"),
+                          tls->certificate_path, tls->key_path, flood});
+    if (!server.waitForStarted(10'000))
+        QSKIP("Python is needed for the HTTP/2 server");
+    QVERIFY(server.waitForReadyRead(10'000));
+    QUrl base;
+    base.setScheme(QStringLiteral("https"));
+    base.setHost(QStringLiteral("127.0.0.1"));
+    base.setPort(server.readLine().trimmed().toInt());
+
+    const qint64 start_kib = resident_kib();
+    qint64 peak_kib = start_kib;
+    qint64 longest_gap = 0;
+    QElapsedTimer since_tick;
+    since_tick.start();
+    QTimer heartbeat;
+    connect(&heartbeat, &QTimer::timeout, this, [&] {
+        longest_gap = std::max(longest_gap, since_tick.restart());
+        peak_kib = std::max(peak_kib, resident_kib());
+    });
+    heartbeat.start(10);
+
+    QuoteClient client(base);
+    client.set_timeout(3s);
+    QSignalSpy spy(&client, &QuoteSource::finished);
+    client.request_price(QStringLiteral("EURUSD=X"));
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 5000);
+    QCOMPARE(spy.constFirst().at(2).toBool(), false);
+    // The flood goes on for a while with nothing asked.
+    QTest::qWait(500);
+    heartbeat.stop();
+
+    QVERIFY(server.canReadLine() || server.waitForReadyRead(5000));
+    const QByteArray protocols = server.readAll().trimmed();
+    server.kill();
+    server.waitForFinished();
+    qInfo() << "handshakes:" << protocols << "resident memory" << start_kib / 1024 << "MiB, peak"
+            << peak_kib / 1024 << "MiB, longest event-loop gap" << longest_gap << "ms";
+    QVERIFY2(!protocols.isEmpty(), "no handshake");
+    for (const QByteArray &line : protocols.split('\n'))
+        QVERIFY2(line.trimmed() != "alpn h2", protocols.constData());
+    // Bounds far above what a bounded client needs, far below a flood's
+    // gigabytes and seconds.
+    if (start_kib > 0)
+        QVERIFY2(peak_kib - start_kib < 150 * 1024, qPrintable(QString::number(peak_kib)));
+    QVERIFY2(longest_gap < 1000, qPrintable(QString::number(longest_gap)));
 }
 
 QTEST_GUILESS_MAIN(tst_QuoteClient)

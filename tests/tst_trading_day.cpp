@@ -1,4 +1,4 @@
-// A whole trading day of the window left open: 17,280 price refreshes (one
+// A whole trading day of the window left open: 17,280 refresh cycles (one
 // every 5 s for 24 hours, on a shortened timer) against a loopback server that
 // answers, fails, throttles, hangs, resets and drips in turn, and 10,000 key
 // releases in between. Nothing may pile up, and the price row must show the
@@ -305,24 +305,32 @@ void tst_TradingDay::a_day_of_refreshes_and_typing()
     const qint64 day_ms = clock.elapsed();
     QCOMPARE(cycles, DAY_CYCLES);
 
-    // Every request ends exactly once, hanging ones at their deadline.
-    QTRY_COMPARE_WITH_TIMEOUT(answers.received, 1 + DAY_CYCLES, 10'000);
+    // Every request ends exactly once, hanging ones at their deadline: the
+    // client numbers them from 1. A tick while a request is under way sends
+    // nothing, so hanging and dripping answers, held for many ticks of the
+    // shortened cycle, leave fewer requests than ticks.
+    QTRY_COMPARE_WITH_TIMEOUT(quint64(answers.received), answers.newest_id, 10'000);
+    QVERIFY2(answers.received > DAY_CYCLES / 20 && answers.received <= 1 + DAY_CYCLES,
+             qPrintable(QString::number(answers.received)));
     QTRY_VERIFY(client.findChildren<QNetworkReply *>().isEmpty());
     // The network manager may keep a connection it opened for a request that
     // was given up before it was sent, idle for reuse (at most six per host,
     // for two minutes). Nothing else may stay open.
     QTRY_VERIFY(server.open_connections() <= 6);
     const int idle_connections = server.open_connections();
-    const OpenFiles files_end = open_files();
-    // Files that are not sockets (pipes, event descriptors of threads) must
-    // not pile up. Every kind of answer has been met long before the warm-up
-    // ends, so whatever is made once, when first needed, is made by then.
-    QVERIFY2(files_end.others.size() == files_warm.others.size(),
-             qPrintable(files_warm.others.join(u' ') + QStringLiteral("\nbecame\n") +
-                        files_end.others.join(u' ')));
     // This also ends the network manager's thread.
     client.findChild<QNetworkAccessManager *>()->clearConnectionCache();
     QTRY_COMPARE(open_files().sockets, files_before.sockets);
+    // Files that are not sockets (pipes, event descriptors of threads) must
+    // not pile up. Every kind of answer has been met long before the warm-up
+    // ends, so whatever is made once, when first needed, is made by then.
+    // The network manager's thread, and its event descriptor, end with every
+    // request that misses its deadline and start again with the next one, so
+    // the warm-up may or may not have counted it; at the end it has gone.
+    const OpenFiles files_end = open_files();
+    QVERIFY2(files_end.others.size() <= files_warm.others.size(),
+             qPrintable(files_warm.others.join(u' ') + QStringLiteral("\nbecame\n") +
+                        files_end.others.join(u' ')));
     QTRY_COMPARE(server.open_connections(), 0);
     const Census census_after = take_census({window.get(), &client, &feed});
     QVERIFY2(census_after == census_before,

@@ -662,6 +662,7 @@ void tst_Window::choosing_again_replaces_typed_value()
     f.entry_asset->setText(QStringLiteral("12"));
     QTest::keyRelease(f.entry_asset, Qt::Key_2);
     QCOMPARE(f.lbl_lots->text(), QStringLiteral("4.17"));
+    f.quotes->answer(0, true, 155.2);
     f.choose(QStringLiteral("USDJPY"));
     QCOMPARE(f.entry_asset->text(), QStringLiteral("7"));
     QCOMPARE(f.lbl_lots->text(), QStringLiteral("7.14"));
@@ -717,6 +718,7 @@ void tst_Window::refresh_button()
     QVERIFY(f.quotes->requests.isEmpty());
 
     f.choose(QStringLiteral("ETHUSD"));
+    f.quotes->answer(0, true, 3300);
     QTest::mouseClick(f.btn_refresh, Qt::LeftButton);
     QCOMPARE(f.quotes->requests.size(), 2);
     QCOMPARE(f.quotes->requests.last().symbol, QStringLiteral("ETH-USD"));

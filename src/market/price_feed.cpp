@@ -1,6 +1,7 @@
 #include "price_feed.h"
 
 #include "asset_catalogue.h"
+#include "position_size.h"
 #include "quote_source.h"
 
 #include <QRandomGenerator>
@@ -96,10 +97,19 @@ bool PriceFeed::has_live_data()
 void PriceFeed::choose(const QString &name)
 {
     m_asset = name;
-    if (find_asset(name))
+    if (const AssetSpec *asset = find_asset(name)) {
+        // Another asset's price or error must not stand under this name
+        // while its own price is on its way.
+        if ((m_state == PriceState::Price || m_state == PriceState::PriceError) &&
+            m_shown_symbol != asset->symbol) {
+            show(PriceState::NothingChosen);
+            set_detail({});
+        }
         refresh();
-    else if (is_group_heading(name))
-        emit state_changed(PriceState::HeadingChosen, 0);
+    } else if (is_group_heading(name)) {
+        show(PriceState::HeadingChosen);
+        set_detail({});
+    }
 }
 
 void PriceFeed::set_interval(std::chrono::milliseconds interval)
@@ -116,8 +126,12 @@ void PriceFeed::tick()
 {
     // Nothing chosen asks nothing of live data, so the first tick at start-up
     // leaves it unsettled.
-    if (wants_price() && has_live_data())
+    if (wants_price() && has_live_data()) {
         ask(false);
+        // Counted after the ask: a source may answer at once.
+        if (!m_paused && m_state == PriceState::Price && ++m_ticks_without_price >= STALE_TICKS)
+            expire_stale_price();
+    }
     m_timer->start();
 }
 
@@ -127,7 +141,7 @@ void PriceFeed::refresh()
         ask(true);
         return;
     }
-    emit state_changed(PriceState::NoLiveData, 0);
+    show(PriceState::NoLiveData);
 }
 
 void PriceFeed::ask(bool asked)
@@ -135,12 +149,27 @@ void PriceFeed::ask(bool asked)
     const AssetSpec *asset = find_asset(m_asset);
     if (!asset || !m_quotes || m_paused)
         return;
-    if (!m_online || !m_pacer.may_ask(m_clocks.steady())) {
-        if (asked)
-            emit held_back(m_detail);
+    // Its answer is on its way: a second request would only queue behind it.
+    if (m_in_flight.contains(asset->symbol))
+        return;
+    const QString held = why_held_back();
+    if (!held.isEmpty()) {
+        if (asked) {
+            // The trader asked for a price now and none can come: the row
+            // must not go on showing an older one as live.
+            m_shown_symbol = asset->symbol;
+            show(PriceState::PriceError);
+            set_detail(held);
+            emit held_back(held);
+        }
         return;
     }
-    m_quotes->request_price(asset->symbol);
+    // Marked before it is sent, as a source may answer at once (0: not known
+    // yet).
+    m_in_flight.insert(asset->symbol, 0);
+    const quint64 id = m_quotes->request_price(asset->symbol);
+    if (const auto it = m_in_flight.find(asset->symbol); it != m_in_flight.end() && it.value() == 0)
+        it.value() = id;
 }
 
 void PriceFeed::set_paused(bool paused)
@@ -158,9 +187,10 @@ void PriceFeed::set_online(bool online)
         return;
     m_online = online;
     if (!online) {
-        set_detail(QStringLiteral("No network since %1: the price is asked for again once "
-                                  "the machine is online")
-                       .arg(clock_time(m_clocks.wall())));
+        m_offline_detail = QStringLiteral("No network since %1: the price is asked for again "
+                                          "once the machine is online")
+                               .arg(clock_time(m_clocks.wall()));
+        set_detail(m_offline_detail);
         return;
     }
     resume();
@@ -180,9 +210,53 @@ QString PriceFeed::next_try() const
     const auto end = m_pacer.wait_end(now);
     if (!end)
         return {};
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*end - now);
-    return QStringLiteral(". Next try at %1")
-        .arg(clock_time(m_clocks.wall().addMSecs(wait.count())));
+    using std::chrono::milliseconds;
+    auto wait = std::chrono::duration_cast<milliseconds>(*end - now);
+    // The try comes with the first tick of the cycle at or after the wait's
+    // end.
+    const int remaining = m_timer->remainingTime();
+    const milliseconds cycle(m_timer->interval());
+    if (m_timer->isActive() && remaining >= 0 && cycle.count() > 0) {
+        milliseconds tick(remaining);
+        if (tick < wait)
+            tick += cycle * ((wait - tick + cycle - milliseconds(1)) / cycle);
+        wait = tick;
+    }
+    // To the nearest second: the tick may come a few milliseconds either way.
+    const QDateTime when = m_clocks.wall().addMSecs(wait.count() + 500);
+    return QStringLiteral(". Next try at %1").arg(clock_time(when));
+}
+
+QString PriceFeed::why_held_back() const
+{
+    if (!m_online)
+        return m_offline_detail;
+    if (m_pacer.may_ask(m_clocks.steady()))
+        return {};
+    return m_wait_reason + next_try();
+}
+
+void PriceFeed::show(PriceState state, double price)
+{
+    m_state = state;
+    m_price = price;
+    emit state_changed(state, price);
+}
+
+void PriceFeed::expire_stale_price()
+{
+    QString why = why_held_back();
+    if (why.isEmpty() && m_in_flight.contains(m_shown_symbol))
+        why = QStringLiteral("No answer yet from the price service");
+    else if (why.isEmpty())
+        why = m_last_failure;
+    QString detail = QStringLiteral("Last price %1, received at %2")
+                         .arg(QString::fromStdString(calc::format_grouped2(m_price)),
+                              clock_time(m_received_wall));
+    if (!why.isEmpty())
+        detail += QStringLiteral(". ") + why;
+    show(PriceState::PriceError);
+    set_detail(detail);
 }
 
 void PriceFeed::set_detail(const QString &detail)
@@ -194,8 +268,20 @@ void PriceFeed::set_detail(const QString &detail)
 void PriceFeed::on_answer(quint64 request_id, const QString &symbol, bool ok, double price,
                           const QuoteFailure &failure)
 {
+    const auto now = m_clocks.steady();
+    const QString at = clock_time(m_clocks.wall());
     // Every answer tells how the service is, also one that is not shown.
-    m_pacer.answered(failure, m_clocks.steady());
+    const auto wait_before = m_pacer.wait_end(now);
+    m_pacer.answered(failure, now);
+    if (const auto it = m_in_flight.constFind(symbol);
+        it != m_in_flight.cend() && (it.value() == request_id || it.value() == 0))
+        m_in_flight.erase(it);
+    if (!ok) {
+        m_last_failure = QStringLiteral("%1 at %2").arg(reason(failure), at);
+        // The wait is told by the failure that set its end.
+        if (const auto wait = m_pacer.wait_end(now); wait && wait != wait_before)
+            m_wait_reason = m_last_failure;
+    }
 
     // A late answer for an asset chosen earlier, or one overtaken by a newer
     // answer for the same asset, would show the wrong price: drop it.
@@ -206,13 +292,16 @@ void PriceFeed::on_answer(quint64 request_id, const QString &symbol, bool ok, do
     if (request_id <= last_shown)
         return;
     last_shown = request_id;
-    if (ok)
-        emit state_changed(PriceState::Price, price);
-    else
-        emit state_changed(PriceState::PriceError, 0);
-    const QString at = clock_time(m_clocks.wall());
-    set_detail(ok ? QStringLiteral("Received at %1").arg(at)
-                  : QStringLiteral("%1 at %2%3").arg(reason(failure), at, next_try()));
+    m_shown_symbol = symbol;
+    if (ok) {
+        m_ticks_without_price = 0;
+        m_received_wall = m_clocks.wall();
+        show(PriceState::Price, price);
+        set_detail(QStringLiteral("Received at %1").arg(at));
+        return;
+    }
+    show(PriceState::PriceError);
+    set_detail(m_last_failure + next_try());
 }
 
 } // namespace kestrand

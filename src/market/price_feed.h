@@ -32,17 +32,20 @@ struct FeedClocks
 // it (PriceState; the row turns that into its text). The price is asked for
 // when the trader picks an asset, on refresh(), and on every tick of a
 // 5-second cycle while an asset is chosen. Of the answers, only those for
-// the asset still chosen, and no older than one already shown, come through. Whether live data
-// works at all is settled once, at settle_live_data() or the first time a price is asked for,
-// whichever comes first; without it the row tells the trader to restart (NoLiveData).
+// the asset still chosen, and no older than one already shown, come through;
+// the row never keeps another asset's price or error once a new asset is
+// chosen. Whether live data works at all is settled once, at
+// settle_live_data() or the first time a price is asked for, whichever comes
+// first; without it the row tells the trader to restart (NoLiveData).
 //
-// Within the price service's limits: nothing is sent while the service has
-// asked to wait or failures spread the requests out (RequestPacer), while
-// the machine is offline, or while the window is minimised; the 5-second
-// timer keeps ticking, and a refresh or a new choice inside a wait sends
-// nothing and says so (held_back). The row's tool tip (detail_changed)
-// tells when the shown price came, or why there is none and when the next
-// try will be.
+// Within the price service's limits: nothing is sent while a request for the
+// same asset is still under way, while the service has asked to wait or
+// failures spread the requests out (RequestPacer), while the machine is
+// offline, or while the window is minimised; the 5-second timer keeps
+// ticking. A refresh or a new choice that cannot be sent shows a price error
+// at once and says why (held_back). A price not refreshed for three cycles
+// turns to a price error too. The row's tool tip (detail_changed) tells when
+// the shown price came, or why there is none and when the next try will be.
 class PriceFeed : public QObject
 {
     Q_OBJECT
@@ -59,6 +62,9 @@ public:
     using Clocks = FeedClocks;
 
     static constexpr std::chrono::milliseconds DEFAULT_INTERVAL{5000};
+    // A price not refreshed on this many ticks in a row (15 s) is no longer
+    // shown as live.
+    static constexpr int STALE_TICKS = 3;
 
     // Live data settled at once. quotes must outlive the feed.
     PriceFeed(QuoteSource *quotes, bool has_live_data, QObject *parent = nullptr,
@@ -110,6 +116,12 @@ private:
     void on_answer(quint64 request_id, const QString &symbol, bool ok, double price,
                    const QuoteFailure &failure);
     [[nodiscard]] QString next_try() const;
+    // Why nothing can be sent now (offline, or inside a wait), with the next
+    // try; empty when a request may go out.
+    [[nodiscard]] QString why_held_back() const;
+    void show(PriceState state, double price = 0);
+    // Turns the price shown into a price error that keeps it in the tool tip.
+    void expire_stale_price();
     void set_detail(const QString &detail);
 
     QTimer *m_timer;                 // child, named price_timer
@@ -120,6 +132,20 @@ private:
     // For each symbol, the newest request whose answer has been shown: an
     // answer older than that is stale and dropped.
     QHash<QString, quint64> m_last_shown_request;
+    // For each symbol, the request under way; a refresh meanwhile sends
+    // nothing more.
+    QHash<QString, quint64> m_in_flight;
+    // What the row shows, and for which symbol.
+    PriceState m_state = PriceState::NothingChosen;
+    QString m_shown_symbol;
+    double m_price = 0;
+    int m_ticks_without_price = 0; // while a price is shown, not minimised
+    QDateTime m_received_wall;     // of the shown price
+    // The failure that started the wait going on, with its time: a wait may
+    // come from an answer for an asset chosen earlier.
+    QString m_wait_reason;
+    QString m_last_failure;   // with its time
+    QString m_offline_detail; // since when
     Clocks m_clocks;
     RequestPacer m_pacer;
     bool m_paused = false;

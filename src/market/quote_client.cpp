@@ -116,6 +116,12 @@ quint64 QuoteClient::request_price(const QString &symbol)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // HTTP/1.1 only: Qt's HTTP/2 code keeps what a hostile server floods it
+    // with (PING, SETTINGS, CONTINUATION frames, endless header blocks)
+    // without bound. One kept-alive connection and a request every 5 seconds
+    // need nothing of HTTP/2. The TLS handshake then offers only http/1.1, so
+    // no server can make the client speak HTTP/2.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     auto pending = std::make_unique<Pending>();
     pending->symbol = symbol;
@@ -127,6 +133,10 @@ quint64 QuoteClient::request_price(const QString &symbol)
     pending->deadline = new QTimer(reply);
     pending->deadline->setSingleShot(true);
     connect(pending->deadline, &QTimer::timeout, this, [this, id] {
+        // A connection whose TLS handshake never ends stays in the manager
+        // after its reply has gone, and later requests wait for it: they
+        // start afresh on new connections.
+        m_network->clearConnectionCache();
         complete(id, {Kind::Timeout, 0, std::nullopt});
     });
 

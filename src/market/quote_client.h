@@ -22,7 +22,9 @@ namespace kestrand {
 // 5xx (with the Retry-After of a 429 or 503), NoPrice for any other status
 // but 200, an answer that carries no price or one over MAX_ANSWER_BYTES,
 // Network for a network or TLS failure, Timeout when the whole request
-// takes longer than timeout(). TLS certificates are always
+// takes longer than timeout(); a request that times out also drops every
+// connection the network access manager keeps, so that the next one starts
+// on a new connection. Only HTTP/1.1 is spoken. TLS certificates are always
 // verified; redirects are followed only when they keep the scheme as safe
 // (https stays https). Destroying the client aborts what is in flight and
 // emits nothing more.

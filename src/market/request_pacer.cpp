@@ -20,7 +20,10 @@ milliseconds RequestPacer::backoff(std::chrono::seconds cap)
     const milliseconds half = ceiling / 2;
     const double share = std::clamp(m_jitter(), 0.0, 1.0);
     const auto drawn = half + milliseconds(static_cast<long long>(share * double(half.count())));
-    return std::max<milliseconds>(drawn, CYCLE);
+    // An answer comes a little after the tick that sent its request, a
+    // time-out a whole deadline after it: a wait of whole cycles would end
+    // just after the tick at its end and lose a cycle.
+    return std::max<milliseconds>(drawn, CYCLE) - TICK_SLACK;
 }
 
 void RequestPacer::answered(const QuoteFailure &failure, Clock::time_point now)

@@ -14,7 +14,8 @@ namespace kestrand {
 // refusals and service errors without it double the wait from 5 seconds up
 // to 2 minutes, connection failures and time-outs up to 30 seconds, each
 // wait drawn at random from its upper half so that many traders do not come
-// back in step. The first good answer ends the wait. Times are of a steady
+// back in step, and ending a quarter second early so that the tick at its
+// end may ask. The first good answer ends the wait. Times are of a steady
 // clock; if it runs backwards (it should not) the wait ends.
 class RequestPacer
 {
@@ -25,6 +26,8 @@ public:
     static constexpr std::chrono::seconds RETRY_AFTER_CAP{600};
     static constexpr std::chrono::seconds SERVICE_BACKOFF_CAP{120};
     static constexpr std::chrono::seconds NETWORK_BACKOFF_CAP{30};
+    // How much earlier than drawn a backoff wait ends.
+    static constexpr std::chrono::milliseconds TICK_SLACK{250};
 
     // jitter gives a number in [0, 1) for each wait drawn.
     explicit RequestPacer(std::function<double()> jitter);
