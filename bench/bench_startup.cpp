@@ -6,13 +6,16 @@
 // medians of the time from process start to the first frame, and of the
 // resident memory and threads at that frame and 1 s and 3 s after it (once
 // what the programs put off until after the first frame has run), with the
-// calculator's ratio to the floor.
-//   bench_startup [ROUNDS]
+// calculator's ratio to the floor. With OTHER, a second calculator (another
+// build's bench_start_window) takes its turn in each round as well and gets
+// a column of its own, for a before-and-after in one session.
+//   bench_startup [ROUNDS [OTHER]]
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -85,10 +88,12 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString dir = QCoreApplication::applicationDirPath();
-    const QString programs[] = {dir + QStringLiteral("/bench_start_window"),
-                                dir + QStringLiteral("/bench_start_floor"),
-                                dir + QStringLiteral("/bench_start_bare")};
-    constexpr std::size_t count = std::size(programs);
+    QStringList programs = {dir + QStringLiteral("/bench_start_window"),
+                            dir + QStringLiteral("/bench_start_floor"),
+                            dir + QStringLiteral("/bench_start_bare")};
+    if (argc > 2)
+        programs.append(QString::fromLocal8Bit(argv[2]));
+    const auto count = std::size_t(programs.size());
 
     // One untimed start of each fills the page cache.
     for (const QString &program : programs) {
@@ -99,7 +104,7 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    std::vector<double> figures[count][FigureCount];
+    std::vector<std::array<std::vector<double>, FigureCount>> figures(count);
     for (int i = 0; i < rounds; ++i) {
         for (std::size_t p = 0; p < count; ++p) {
             Sample s{};
@@ -112,7 +117,10 @@ int main(int argc, char *argv[])
 
     std::printf("platform %s, %d starts of each, in turn; medians\n",
                 qgetenv("QT_QPA_PLATFORM").constData(), rounds);
-    std::printf("%-38s %11s %11s %8s %13s\n", "", "calculator", "floor", "ratio", "empty window");
+    std::printf("%-38s %11s %11s %8s %13s", "", "calculator", "floor", "ratio", "empty window");
+    if (count > 3)
+        std::printf(" %11s %8s", "other", "ratio");
+    std::printf("\n");
     const char *names[FigureCount] = {"process start to first frame (ms)",
                                       "resident memory at first frame (MiB)",
                                       "resident memory 1 s later (MiB)",
@@ -122,8 +130,13 @@ int main(int argc, char *argv[])
     for (std::size_t f = 0; f < FigureCount; ++f) {
         const double calculator = median(figures[0][f]);
         const double floor = median(figures[1][f]);
-        std::printf("%-38s %11.1f %11.1f %7.2fx %13.1f\n", names[f], calculator, floor,
+        std::printf("%-38s %11.1f %11.1f %7.2fx %13.1f", names[f], calculator, floor,
                     calculator / floor, median(figures[2][f]));
+        if (count > 3) {
+            const double other = median(figures[3][f]);
+            std::printf(" %11.1f %7.2fx", other, other / floor);
+        }
+        std::printf("\n");
     }
     return 0;
 }
