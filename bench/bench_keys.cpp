@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <algorithm>
@@ -54,6 +55,9 @@ int main(int argc, char *argv[])
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
     const int releases = argc > 1 ? std::atoi(argv[1]) : 20001;
+    // As the program's main() sets it: one helper thread for the painter's
+    // large fills.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 
     kestrand::PriceFeed feed(nullptr, true);
     kestrand::KestrandApp window(feed);

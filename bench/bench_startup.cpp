@@ -1,18 +1,24 @@
-// Start-up to the first painted frame and resident memory at that frame: the
-// calculator (the program's own main() with the first-frame probe) against
-// an empty Qt window of the same size, started in turn, ROUNDS times each
-// (default 15). Prints the medians and their ratios, the resident memory
-// again 0.3 s later (once what the program puts off until after its first
-// frame, such as loading the TLS library, has run), and for scale the
-// figures of the empty window with one label (what loading fonts costs).
-//   bench_startup [ROUNDS]
+// Start-up as a user sees it: the calculator (the program's own main() with
+// the first-frame probe) against its floor, a plain window painting the
+// same texts in the same faces and loading the TLS library after its first
+// frame (floor_window.cpp), and for scale an empty window of the same size.
+// They are started in turn, ROUNDS times each (default 15). Prints the
+// medians of the time from process start to the first frame, and of the
+// resident memory and threads at that frame and 1 s and 3 s after it (once
+// what the programs put off until after the first frame has run), with the
+// calculator's ratio to the floor. With OTHER, a second calculator (another
+// build's bench_start_window) takes its turn in each round as well and gets
+// a column of its own, for a before-and-after in one session.
+//   bench_startup [ROUNDS [OTHER]]
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +28,9 @@
 
 namespace {
 
-struct Sample
-{
-    double frame_ms = 0;
-    double resident_mib = 0;
-    double settled_mib = 0;
-};
+// What one start measured, in the order the table prints it.
+enum Figure : std::size_t { FrameMs, FrameMib, Mib1s, Mib3s, Threads1s, Threads3s, FigureCount };
+using Sample = std::array<double, FigureCount>;
 
 long long steady_ns()
 {
@@ -47,21 +50,25 @@ bool run_once(const QString &program, Sample &sample)
         return false;
     const std::string text = process.readAllStandardOutput().toStdString();
 
-    long long frame_ns = 0;
-    long long resident_kib = 0;
+    long long frame_ns = 0, frame_kib = 0, frame_threads = 0;
+    long long kib_1s = 0, threads_1s = 0, kib_3s = 0, threads_3s = 0;
     const std::size_t at = text.find("first_frame_ns ");
-    if (at == std::string::npos ||
-        std::sscanf(text.c_str() + at, "first_frame_ns %lld resident_kib %lld", &frame_ns,
-                    &resident_kib) != 2)
+    const std::size_t at_1s = text.find("after_1s ");
+    const std::size_t at_3s = text.find("after_3s ");
+    if (at == std::string::npos || at_1s == std::string::npos || at_3s == std::string::npos ||
+        std::sscanf(text.c_str() + at, "first_frame_ns %lld resident_kib %lld threads %lld",
+                    &frame_ns, &frame_kib, &frame_threads) != 3 ||
+        std::sscanf(text.c_str() + at_1s, "after_1s resident_kib %lld threads %lld", &kib_1s,
+                    &threads_1s) != 2 ||
+        std::sscanf(text.c_str() + at_3s, "after_3s resident_kib %lld threads %lld", &kib_3s,
+                    &threads_3s) != 2)
         return false;
-    long long settled_kib = 0;
-    const std::size_t later = text.find("settled_resident_kib ");
-    if (later == std::string::npos ||
-        std::sscanf(text.c_str() + later, "settled_resident_kib %lld", &settled_kib) != 1)
-        return false;
-    sample.frame_ms = frame_ns / 1e6;
-    sample.resident_mib = resident_kib / 1024.0;
-    sample.settled_mib = settled_kib / 1024.0;
+    sample[FrameMs] = frame_ns / 1e6;
+    sample[FrameMib] = frame_kib / 1024.0;
+    sample[Mib1s] = kib_1s / 1024.0;
+    sample[Mib3s] = kib_3s / 1024.0;
+    sample[Threads1s] = double(threads_1s);
+    sample[Threads3s] = double(threads_3s);
     return true;
 }
 
@@ -81,48 +88,55 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString dir = QCoreApplication::applicationDirPath();
-    const QString programs[] = {dir + QStringLiteral("/bench_start_window"),
-                                dir + QStringLiteral("/bench_start_bare"),
-                                dir + QStringLiteral("/bench_start_label")};
-    constexpr std::size_t count = std::size(programs);
+    QStringList programs = {dir + QStringLiteral("/bench_start_window"),
+                            dir + QStringLiteral("/bench_start_floor"),
+                            dir + QStringLiteral("/bench_start_bare")};
+    if (argc > 2)
+        programs.append(QString::fromLocal8Bit(argv[2]));
+    const auto count = std::size_t(programs.size());
 
     // One untimed start of each fills the page cache.
     for (const QString &program : programs) {
-        Sample warm;
+        Sample warm{};
         if (!run_once(program, warm)) {
             std::fprintf(stderr, "bench_startup: %s did not report its first frame\n",
                          qUtf8Printable(program));
             return 1;
         }
     }
-    std::vector<double> ms[count], mib[count], settled[count];
+    std::vector<std::array<std::vector<double>, FigureCount>> figures(count);
     for (int i = 0; i < rounds; ++i) {
         for (std::size_t p = 0; p < count; ++p) {
-            Sample s;
+            Sample s{};
             if (!run_once(programs[p], s))
                 return 1;
-            ms[p].push_back(s.frame_ms);
-            mib[p].push_back(s.resident_mib);
-            settled[p].push_back(s.settled_mib);
+            for (std::size_t f = 0; f < FigureCount; ++f)
+                figures[p][f].push_back(s[f]);
         }
     }
 
-    double ms_median[count], mib_median[count], settled_median[count];
-    for (std::size_t p = 0; p < count; ++p) {
-        ms_median[p] = median(ms[p]);
-        mib_median[p] = median(mib[p]);
-        settled_median[p] = median(settled[p]);
-    }
     std::printf("platform %s, %d starts of each, in turn; medians\n",
                 qgetenv("QT_QPA_PLATFORM").constData(), rounds);
-    std::printf("%-38s %11s %11s %8s %13s\n", "", "calculator", "bare window", "ratio",
-                "+ one label");
-    std::printf("%-38s %11.1f %11.1f %7.2fx %13.1f\n", "process start to first frame (ms)",
-                ms_median[0], ms_median[1], ms_median[0] / ms_median[1], ms_median[2]);
-    std::printf("%-38s %11.1f %11.1f %7.2fx %13.1f\n", "resident memory at first frame (MiB)",
-                mib_median[0], mib_median[1], mib_median[0] / mib_median[1], mib_median[2]);
-    std::printf("%-38s %11.1f %11.1f %7.2fx %13.1f\n", "resident memory 0.3 s later (MiB)",
-                settled_median[0], settled_median[1], settled_median[0] / settled_median[1],
-                settled_median[2]);
+    std::printf("%-38s %11s %11s %8s %13s", "", "calculator", "floor", "ratio", "empty window");
+    if (count > 3)
+        std::printf(" %11s %8s", "other", "ratio");
+    std::printf("\n");
+    const char *names[FigureCount] = {"process start to first frame (ms)",
+                                      "resident memory at first frame (MiB)",
+                                      "resident memory 1 s later (MiB)",
+                                      "resident memory 3 s later (MiB)",
+                                      "threads 1 s later",
+                                      "threads 3 s later"};
+    for (std::size_t f = 0; f < FigureCount; ++f) {
+        const double calculator = median(figures[0][f]);
+        const double floor = median(figures[1][f]);
+        std::printf("%-38s %11.1f %11.1f %7.2fx %13.1f", names[f], calculator, floor,
+                    calculator / floor, median(figures[2][f]));
+        if (count > 3) {
+            const double other = median(figures[3][f]);
+            std::printf(" %11.1f %7.2fx", other, other / floor);
+        }
+        std::printf("\n");
+    }
     return 0;
 }

@@ -1,8 +1,11 @@
 // Linked into a program whose start-up bench_startup measures: at the first
 // frame of the program's first window it prints the time since the
-// benchmark started the process and the resident memory (on Windows the
-// working set) then; 300 ms later the resident memory again, and ends the
-// process. Armed only when KESTRAND_BENCH_SPAWN_NS is set.
+// benchmark started the process, the resident memory (on Windows the
+// working set) and the number of threads; 1 s and 3 s later the memory and
+// threads again (once what the program puts off until after its first frame
+// has run, as a user looking at the window would find them), and ends the
+// process (at once with KESTRAND_BENCH_EXIT_AT_FIRST_FRAME set, for a
+// profiler). Armed only when KESTRAND_BENCH_SPAWN_NS is set.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,7 +19,10 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include <psapi.h> // needs windows.h first
+#include <psapi.h>    // needs windows.h first
+#include <tlhelp32.h> // needs windows.h first
+#else
+#include <dirent.h>
 #endif
 
 namespace {
@@ -49,6 +55,32 @@ long long resident_kib()
     }
     std::fclose(status);
     return kib;
+#endif
+}
+
+long long thread_count()
+{
+#ifdef _WIN32
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    const DWORD self = GetCurrentProcessId();
+    long long count = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == self;
+    CloseHandle(snapshot);
+    return count;
+#else
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return -1;
+    long long count = 0;
+    while (const dirent *entry = readdir(tasks))
+        count += entry->d_name[0] != '.';
+    closedir(tasks);
+    return count;
 #endif
 }
 
@@ -87,18 +119,27 @@ private:
     void report()
     {
         const long long frame_ns = steady_ns() - m_spawned_ns;
-        std::printf("first_frame_ns %lld resident_kib %lld\n", frame_ns, resident_kib());
+        std::printf("first_frame_ns %lld resident_kib %lld threads %lld\n", frame_ns,
+                    resident_kib(), thread_count());
         std::fflush(stdout);
+        // For a profiler: start-up up to the first frame alone.
+        if (qEnvironmentVariableIsSet("KESTRAND_BENCH_EXIT_AT_FIRST_FRAME"))
+            std::_Exit(0);
         // Work the program put off until after its first frame counts too,
         // once it has had time to run.
-        QTimer::singleShot(settle_ms, this, [] {
-            std::printf("settled_resident_kib %lld\n", resident_kib());
+        QTimer::singleShot(1000, this, [] {
+            std::printf("after_1s resident_kib %lld threads %lld\n", resident_kib(),
+                        thread_count());
+            std::fflush(stdout);
+        });
+        QTimer::singleShot(3000, this, [] {
+            std::printf("after_3s resident_kib %lld threads %lld\n", resident_kib(),
+                        thread_count());
             std::fflush(stdout);
             std::_Exit(0);
         });
     }
 
-    static constexpr int settle_ms = 300;
     long long m_spawned_ns;
     bool m_seen = false;
 };

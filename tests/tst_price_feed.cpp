@@ -9,7 +9,14 @@
 #include "reachability.h"
 
 #include <QDateTime>
+#ifdef Q_OS_LINUX
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#else
 #include <QNetworkInformation>
+#endif
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -722,6 +729,27 @@ void tst_PriceFeed::online_as_the_system_says()
 {
     PacedFeed f([](int) { return QuoteFailure{}; });
     follow_reachability(f.feed);
+#ifdef Q_OS_LINUX
+    // What NetworkManager says, if the machine has it; disconnected and
+    // disconnecting are offline (tst_reachability goes through every state).
+    bool online = true;
+    if (const QDBusConnection bus = QDBusConnection::systemBus(); bus.isConnected()) {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.NetworkManager"),
+            QStringLiteral("/org/freedesktop/NetworkManager"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.freedesktop.NetworkManager") << QStringLiteral("State");
+        const QDBusReply<QDBusVariant> state = bus.call(get, QDBus::BlockWithGui);
+        if (state.isValid()) {
+            const uint nm_state = state.value().variant().toUInt();
+            online = nm_state != 20 && nm_state != 30;
+            qInfo() << "NetworkManager state" << nm_state;
+        } else {
+            qInfo() << "No NetworkManager:" << state.error().message();
+        }
+    }
+    QCoreApplication::processEvents();
+#else
     const QNetworkInformation *information = QNetworkInformation::instance();
 #ifdef Q_OS_WIN
     QVERIFY(information);
@@ -732,6 +760,7 @@ void tst_PriceFeed::online_as_the_system_says()
     const bool online =
         information->reachability() != QNetworkInformation::Reachability::Disconnected;
     qInfo() << information->backendName() << information->reachability();
+#endif
     f.feed.choose(QStringLiteral("EURUSD"));
     QCOMPARE(f.asked_at.size(), online ? 1 : 0);
 }

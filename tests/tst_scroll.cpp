@@ -56,6 +56,8 @@ private slots:
     void tall_window_stays_at_top();
     void content_follows_width();
     void pointer_buttons_scroll_on_x11();
+    void scrollbar_looks_as_drawn_data();
+    void scrollbar_looks_as_drawn();
 };
 
 void tst_Scroll::wheel_rule_data()
@@ -218,6 +220,53 @@ void tst_Scroll::pointer_buttons_scroll_on_x11()
     QCOMPARE(press(f.scrolling_area->verticalScrollBar(), 5), 0);
     QTest::qWait(200);
     QCOMPARE(scroll_position(f), unit(f));
+}
+
+// The area's scrollbar keeps its last looks to paint them again; each must
+// be the very pixels the style paints for a plain scrollbar in that state,
+// also when a look comes back after others.
+void tst_Scroll::scrollbar_looks_as_drawn_data()
+{
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("at the top") << 300 << 0 << false;
+    QTest::newRow("in the middle") << 300 << 150 << false;
+    QTest::newRow("at the end, a longer content") << 600 << 600 << false;
+    QTest::newRow("dark theme") << 300 << 150 << true;
+    QTest::newRow("nothing to scroll") << 0 << 0 << false;
+}
+
+void tst_Scroll::scrollbar_looks_as_drawn()
+{
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    QFETCH(bool, dark);
+    ScrollingArea area;
+    area.resize(200, 500);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QScrollBar *bar = area.verticalScrollBar();
+    QPalette palette = bar->palette();
+    if (dark)
+        palette.setColor(QPalette::Button, QColor(0x2A, 0x2A, 0x3A));
+    bar->setPalette(palette);
+    QWidget holder;
+    QScrollBar plain(Qt::Vertical, &holder);
+    plain.setStyle(bar->style());
+    plain.setPalette(palette);
+    plain.resize(bar->size());
+    for (int pass = 0; pass < 2; ++pass) {
+        // Other looks in between, as the banner's two heights alternate.
+        for (const int other : {maximum + 20, maximum + 40, maximum})
+            bar->setRange(0, other);
+        bar->setPageStep(450);
+        bar->setValue(value);
+        plain.setRange(0, maximum);
+        plain.setPageStep(450);
+        plain.setValue(value);
+        QCOMPARE(bar->grab().toImage(), plain.grab().toImage());
+    }
 }
 
 QTEST_MAIN(tst_Scroll)

@@ -126,6 +126,10 @@ void KestrandApp::build_scrolling_area()
 
     QFrame *content = make_frame(nullptr, QStringLiteral("scrollable_container"), COLOR_CREAM);
     m_theme.add(content, ThemeRole::BgMain);
+    // Its background is one colour: when it grows or shrinks, as the danger
+    // banner shows or hides, only the part newly shown is painted again
+    // (what moves inside it is painted where it was and where it goes).
+    content->setAttribute(Qt::WA_StaticContents);
     column(content);
     m_scrolling_area->setWidget(content);
 

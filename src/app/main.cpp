@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <optional>
@@ -47,6 +48,11 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral(KESTRAND_APP_ID));
     // The same themed look on every platform.
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // The painter hands each tall gradient fill (the scroll bar's) to the
+    // global thread pool in slices, which started a thread per core for a
+    // bar 500 pixels high; one helper thread does it as fast here and saves
+    // the other threads' memory.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 
     std::optional<kestrand::QuoteClient> quotes; // outlives the price feed
 

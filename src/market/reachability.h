@@ -5,9 +5,10 @@ namespace kestrand {
 class PriceFeed;
 
 // Tells feed whether the machine is online, now and whenever that changes,
-// where Qt can tell (Network Manager on Linux, the network list manager on
-// Windows). Where it cannot, the feed takes the machine to be online and
-// only its pacing of failures applies.
+// where the system can tell: NetworkManager over the system D-Bus on Linux,
+// the network list manager on Windows. Where it cannot (no NetworkManager,
+// no bus, no answer yet), the feed takes the machine to be online and only
+// its pacing of failures applies. Returns at once: the answer comes later.
 void follow_reachability(PriceFeed &feed);
 
 } // namespace kestrand

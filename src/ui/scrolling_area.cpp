@@ -2,15 +2,99 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <tuple>
 
 namespace kestrand {
 
 namespace {
 constexpr int WHEEL_NOTCH = 120;
+
+// The scrollbar as the style paints it, kept for the last few looks it had.
+// The style fills the bar's groove and handle with gradients, which the
+// painter splits over threads for a bar this tall: painting it again each
+// time the danger banner shows or hides cost more than the rest of the
+// window's repaint. The banner flips between two heights, so two looks come
+// back again and again.
+class RememberingScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        // Under the pointer or held, the bar shows which of its parts is
+        // hovered or pressed: painted as it is then.
+        if (underMouse() || isSliderDown() || QApplication::mouseButtons() != Qt::NoButton) {
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        // As QScrollBar paints itself with nothing hovered or pressed.
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        option.activeSubControls = QStyle::SC_None;
+        const qreal ratio = devicePixelRatio();
+        const Look look{size(),
+                        option.minimum,
+                        option.maximum,
+                        option.sliderPosition,
+                        option.pageStep,
+                        int(option.state),
+                        option.palette.cacheKey(),
+                        ratio};
+        auto known = std::find_if(m_looks.begin(), m_looks.end(),
+                                  [&look](const Painted &painted) { return painted.look == look; });
+        if (known == m_looks.end()) {
+            QPixmap pixmap(size() * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+            painter.end();
+            if (m_looks.size() == KEPT)
+                m_looks.removeFirst();
+            m_looks.append({look, pixmap});
+            known = m_looks.end() - 1;
+        }
+        QPainter(this).drawPixmap(0, 0, known->pixmap);
+    }
+
+private:
+    struct Look
+    {
+        QSize size;
+        int minimum;
+        int maximum;
+        int position;
+        int page;
+        int state;
+        qint64 palette;
+        qreal ratio;
+
+        bool operator==(const Look &other) const
+        {
+            return std::tie(size, minimum, maximum, position, page, state, palette, ratio) ==
+                   std::tie(other.size, other.minimum, other.maximum, other.position, other.page,
+                            other.state, other.palette, other.ratio);
+        }
+    };
+    struct Painted
+    {
+        Look look;
+        QPixmap pixmap;
+    };
+    static constexpr qsizetype KEPT = 4;
+    QList<Painted> m_looks;
+};
+
 } // namespace
 
 int wheel_units(int delta) noexcept
@@ -36,6 +120,7 @@ ScrollingArea::ScrollingArea(QWidget *parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new RememberingScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab goes from input to input, not to the area around them.
     setFocusPolicy(Qt::NoFocus);
