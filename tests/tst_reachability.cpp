@@ -5,6 +5,7 @@
 #include "fake_quote_source.h"
 #include "price_feed.h"
 #include "reachability.h"
+#include <algorithm>
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -14,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace kestrand;
 using namespace kestrand::test;
@@ -153,17 +156,28 @@ namespace {
 struct Feed
 {
     Feed() { feed.findChild<QTimer *>(QStringLiteral("price_timer"))->stop(); }
-    // Whether choosing an asset now asks for its price.
+    // Whether choosing an asset now asks for its price. The request is
+    // answered at once, so that the next question is not merged into it.
     bool asks()
     {
         const auto before = quotes.requests.size();
         feed.choose(QStringLiteral("EURUSD"));
+        const bool asked = quotes.requests.size() > before;
+        if (asked)
+            quotes.answer(int(quotes.requests.size() - 1), true, 1.08);
         feed.choose(QString());
-        return quotes.requests.size() > before;
+        return asked;
     }
     FakeQuoteSource quotes;
     PriceFeed feed{&quotes, true};
     QSignalSpy details{&feed, &PriceFeed::detail_changed};
+    // Whether the row was ever told the machine is offline.
+    bool said_offline() const
+    {
+        return std::any_of(details.cbegin(), details.cend(), [](const QList<QVariant> &args) {
+            return args.at(0).toString().startsWith(QStringLiteral("No network since"));
+        });
+    }
 };
 
 } // namespace
@@ -244,7 +258,7 @@ void tst_Reachability::no_network_manager()
     follow_reachability(f.feed);
     settle();
     QVERIFY(f.asks());
-    QVERIFY(f.details.isEmpty());
+    QVERIFY(!f.said_offline());
 }
 
 void tst_Reachability::network_manager_does_not_answer()
@@ -260,7 +274,7 @@ void tst_Reachability::network_manager_does_not_answer()
     QTRY_COMPARE(manager.asked, 1);
     settle();
     QVERIFY(f.asks());
-    QVERIFY(f.details.isEmpty());
+    QVERIFY(!f.said_offline());
 }
 
 void tst_Reachability::network_manager_leaves_while_offline()
