@@ -9,7 +9,7 @@
 # frame comes only once the window is shown, the window with its frame and
 # title bar must come inside the screen, and stop asking for another
 # geometry there: openbox on a machine with only the fonts the package
-# depends on; a manager that frames it seconds late; one that reports no
+# depends on, and on one without any font; a manager that frames it seconds late; one that reports no
 # frame extents. Last, under openbox with the machine's fonts, Ctrl+Shift+C
 # must put the lot size on the clipboard as other programs read it, and
 # Ctrl+T must turn the window manager's "above others" over, press by press,
@@ -193,6 +193,21 @@ echo "== 150 % on 1366x768 under a window manager, with only the package's fonts
 fonts_config=$(package_fonts_config)
 FONTCONFIG_FILE=$fonts_config start_wm openbox --sm-disable
 FONTCONFIG_FILE=$fonts_config start
+check_frame_inside
+stop
+stop_wm
+
+echo "== 150 % on 1366x768 under a window manager, on a machine without fonts"
+# Built from source on a machine that has none of the fonts the package
+# depends on, nor any other: every text is drawn as empty boxes, and the
+# window must still come inside the screen with its title bar.
+{
+    echo '<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd"><fontconfig>'
+    echo "<cachedir>$work/fontconfig-cache</cachedir>"
+    echo '<include ignore_missing="yes">/etc/fonts/conf.d</include></fontconfig>'
+} >"$work/no-fonts.conf"
+FONTCONFIG_FILE=$work/no-fonts.conf start_wm openbox --sm-disable
+FONTCONFIG_FILE=$work/no-fonts.conf start
 check_frame_inside
 stop
 stop_wm
