@@ -106,26 +106,53 @@ std::optional<QMargins> x11_frame_extents(xcb_window_t window)
 
 #endif
 
-// The frame's borders around the client area, in the window's pixels;
-// a part of a pixel counts whole, so that the frame fits where it is.
-QMargins frame_margins(const QWidget *window)
+// The client area and the frame's borders around it, in the window's
+// pixels, as the system has them now.
+struct Placement
+{
+    QRect client;
+    QMargins margins;
+};
+
+Placement placement(const QWidget *window)
 {
 #if defined(KESTRAND_X11)
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && window->internalWinId()) {
-        if (const auto extents = x11_frame_extents(xcb_window_t(window->internalWinId()))) {
+    // Qt's own geometry may lag behind the window manager's: read from the
+    // X server. A part of a pixel counts whole, so that the frame fits.
+    xcb_connection_t *connection = x11_connection();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && connection &&
+        window->internalWinId() && window->screen()) {
+        const auto id = xcb_window_t(window->internalWinId());
+        const auto extents = x11_frame_extents(id);
+        const XcbReply size(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+        const XcbReply place(
+            size.reply
+                ? xcb_translate_coordinates_reply(
+                      connection, xcb_translate_coordinates(connection, id, size.reply->root, 0, 0),
+                      nullptr)
+                : nullptr);
+        if (extents && size.reply && place.reply) {
             const qreal ratio = window->devicePixelRatioF();
             const auto up = [ratio](int pixels) {
                 return int(std::ceil(std::max(pixels, 0) / ratio - 0.001));
             };
-            return {up(extents->left()), up(extents->top()), up(extents->right()),
-                    up(extents->bottom())};
+            // Qt keeps a screen's origin in device pixels and scales what
+            // lies beyond it.
+            const QPoint origin = window->screen()->geometry().topLeft();
+            const QPoint native(place.reply->dst_x, place.reply->dst_y);
+            return {
+                QRect(origin + (native - origin) / ratio,
+                      QSize(qRound(size.reply->width / ratio), qRound(size.reply->height / ratio))),
+                QMargins(up(extents->left()), up(extents->top()), up(extents->right()),
+                         up(extents->bottom()))};
         }
     }
 #endif
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(),
-            frame.right() - client.right(), frame.bottom() - client.bottom()};
+    return {client, QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                             frame.right() - client.right(), frame.bottom() - client.bottom())};
 }
 
 // Fits the window to its screen, now and whenever the screen it is on, that
@@ -268,25 +295,33 @@ private:
         const QRect area = usable_area(m_window->screen());
         if (area.isEmpty())
             return;
-        const QMargins margins = frame_margins(m_window);
-        QRect frame = m_window->geometry().marginsAdded(margins);
+        const auto [client, margins] = placement(m_window);
+        QRect frame = client.marginsAdded(margins);
         const QSize minimum = m_minimum.boundedTo(client_room(area, margins));
         m_window->setMinimumSize(minimum);
+        // A frame that has just come, or changed, must lie wholly inside.
+        const bool new_frame = margins != m_margins;
+        m_margins = margins;
         if (fit == Fit::Reachable) {
             // A window that fits, is not below its minimum (a change of
             // scaling can shrink it) and whose title bar the trader can
             // still grab stays where it was put, even across two screens.
             const bool fits = frame.width() <= area.width() && frame.height() <= area.height();
             const bool whole =
-                m_window->width() >= minimum.width() && m_window->height() >= minimum.height();
+                client.width() >= minimum.width() && client.height() >= minimum.height();
             const QRect title_bar(frame.topLeft(),
                                   QSize(frame.width(), std::max(margins.top(), 1)));
-            if (fits && whole && area.intersects(title_bar))
+            if (fits && whole && (new_frame ? area.contains(frame) : area.intersects(title_bar)))
                 return;
         } else {
-            // As large as wanted where that fits: the screen or its scaling
-            // may have changed since the window was sized.
-            frame.setSize(m_wanted.grownBy(margins));
+            // As large as wanted where that does not fit: the screen or its
+            // scaling may have changed since the window was sized. A window
+            // that fits keeps its size and comes inside.
+            const QRect sized(frame.topLeft(), m_wanted.grownBy(margins));
+            if (fit_frame(sized, margins, m_minimum, area).size() != sized.size())
+                frame = sized;
+            else if (area.contains(frame))
+                return;
         }
         const QRect fitted = fit_frame(frame, margins, m_minimum, area);
         if (fitted == frame)
@@ -309,6 +344,7 @@ private:
     bool m_shown = false;
     bool m_pending = false;
     Fit m_fit = Fit::Reachable;
+    QMargins m_margins;    // the frame's borders at the last refit
     QRect m_declined_from; // the frame before the last refit asked for m_requested
     QRect m_requested;
 #if defined(KESTRAND_X11)
