@@ -10,9 +10,12 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace kestrand;
 using namespace kestrand::test;
@@ -161,7 +164,11 @@ void tst_Scroll::tall_window_stays_at_top()
     AppFixture f;
     f.window->resize(420, 1600);
     f.show();
-    QTRY_COMPARE(f.window->height(), 1600);
+    // Taller than its content; under a window manager, no taller than the
+    // screen holds with the frame's title bar on it.
+    const int room = f.window->screen()->availableGeometry().height() - 100;
+    QTRY_VERIFY2(f.window->height() >= std::min(1600, room),
+                 qPrintable(QString::number(f.window->height())));
     QCOMPARE(f.scrolling_area->verticalScrollBar()->maximum(), 0);
     wheel(f.entry_risk, -360);
     wheel(f.entry_risk, 360);

@@ -5,9 +5,12 @@
 # inside the work area, with its frame's theme variant (_GTK_THEME_VARIANT)
 # following the theme button both ways; with the work area reported empty,
 # as some X servers without a window manager do, it must fit the screen.
-# Last, on a 1366x768 laptop screen at 150 % under a window manager
-# (openbox), whose frame comes only once the window is shown, the window
-# with its frame and title bar must lie inside the screen, Ctrl+Shift+C
+# Then on a 1366x768 laptop screen at 150 % under window managers whose
+# frame comes only once the window is shown, the window with its frame and
+# title bar must come inside the screen, and stop asking for another
+# geometry there: openbox on a machine with only the fonts the package
+# depends on, and on one without any font; a manager that frames it seconds late; one that reports no
+# frame extents. Last, under openbox with the machine's fonts, Ctrl+Shift+C
 # must put the lot size on the clipboard as other programs read it, and
 # Ctrl+T must turn the window manager's "above others" over, press by press,
 # also after the manager's own menu did, the window staying where it is.
@@ -117,27 +120,128 @@ start
 check_inside 1920 1080
 stop
 
-echo "== 150 % on 1366x768 under a window manager"
-start_display 1366x768
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until has_wm || fail "openbox did not start"
+# The window manager's frame around the window, from the tree of windows:
+# x, y, width and height of the outermost window holding it below the root.
+frame_geometry() {
+    local id=$window parent root
+    root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+    for _ in 1 2 3 4 5 6 7 8; do
+        parent=$(xwininfo -children -id "$id" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+        [ -n "$parent" ] && [ "$parent" != "$root" ] || break
+        id=$parent
+    done
+    xwininfo -id "$id" |
+        awk -F: '/Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
+                 /Width/ { w = $2 } /Height/ { h = $2 }
+                 END { print x + 0, y + 0, w + 0, h + 0 }'
+}
+
+# Fails unless the window, with its frame and title bar, comes to lie inside
+# the 1366x768 screen within wait_seconds (10 s unless set).
+check_frame_inside() {
+    # The frame arrives after the window is shown, and the window follows it.
+    frame_inside() {
+        local x y width height
+        read -r x y width height < <(frame_geometry)
+        [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + width)) -le 1366 ] && [ $((y + height)) -le 768 ] &&
+            [ "$(frame_geometry)" != "$(geometry)" ]
+    }
+    wait_until frame_inside || {
+        read -r x y width height < <(geometry)
+        fail "the window ($width x $height at $x,$y, frame $(frame_geometry | tr ' ' ,)," \
+            "$(xprop -id "$window" _NET_FRAME_EXTENTS)) is not inside the screen with its frame"
+    }
+}
+
+# Starts a window manager on a new 1366x768 screen at 150 %.
+start_wm() {
+    start_display 1366x768
+    "$@" >"$work/wm.log" 2>&1 &
+    wm=$!
+    has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    wait_seconds=30 wait_until has_wm || fail "the window manager did not start: $(cat "$work/wm.log")"
+}
+
+stop_wm() {
+    kill "$wm" 2>/dev/null || true
+    wait "$wm" 2>/dev/null || true
+    wm=
+}
+
+# The font configuration of a machine that has of the fonts only those the
+# package depends on (the Depends line of its control file): fontconfig's
+# own rules, and no other font folder. It adds no font and hides none of a
+# user's: it is the machine of a user who installed the package on a
+# system without any other font, as a fresh minimal Debian is.
+package_fonts_config() {
+    local packages dirs
+    packages=$(grep -o 'fonts-[a-z0-9-]*' "$(dirname "$0")/../packaging/linux/CMakeLists.txt" | sort -u)
+    [ -n "$packages" ] || fail "the package depends on no font"
+    # shellcheck disable=SC2086
+    dirs=$(dpkg -L $packages | grep -E '\.(ttf|otf)$' | xargs -r -n 1 dirname | sort -u) ||
+        fail "a font package the program depends on is not installed: $packages"
+    {
+        echo '<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd"><fontconfig>'
+        for dir in $dirs; do echo "<dir>$dir</dir>"; done
+        echo "<cachedir>$work/fontconfig-cache</cachedir>"
+        echo '<include ignore_missing="yes">/etc/fonts/conf.d</include></fontconfig>'
+    } >"$work/package-fonts.conf"
+    echo "$work/package-fonts.conf"
+}
+
+echo "== 150 % on 1366x768 under a window manager, with only the package's fonts"
+fonts_config=$(package_fonts_config)
+FONTCONFIG_FILE=$fonts_config start_wm openbox --sm-disable
+FONTCONFIG_FILE=$fonts_config start
+check_frame_inside
+stop
+stop_wm
+
+echo "== 150 % on 1366x768 under a window manager, on a machine without fonts"
+# Built from source on a machine that has none of the fonts the package
+# depends on, nor any other: every text is drawn as empty boxes, and the
+# window must still come inside the screen with its title bar.
+{
+    echo '<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd"><fontconfig>'
+    echo "<cachedir>$work/fontconfig-cache</cachedir>"
+    echo '<include ignore_missing="yes">/etc/fonts/conf.d</include></fontconfig>'
+} >"$work/no-fonts.conf"
+FONTCONFIG_FILE=$work/no-fonts.conf start_wm openbox --sm-disable
+FONTCONFIG_FILE=$work/no-fonts.conf start
+check_frame_inside
+stop
+stop_wm
+
+echo "== A window manager that frames the window 3 s after it is shown"
+start_wm "${x11_window[0]}" "$(dirname "${x11_window[1]}")/x11_stand_in_wm.py" --delay 3 \
+    --log "$work/requests.log"
 start
-# The frame arrives after the window is shown, and the window follows it.
-frame_inside() {
-    local extents left right top bottom x y width height
-    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
-    [ -n "$extents" ] || return 1
-    IFS=', ' read -r left right top bottom <<<"$extents"
-    read -r x y width height < <(geometry)
-    [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] &&
-        [ $((x + width + right)) -le 1366 ] && [ $((y + height + bottom)) -le 768 ]
-}
-wait_until frame_inside || {
-    read -r x y width height < <(geometry)
-    fail "the window ($width x $height at $x,$y, frame $(xprop -id "$window" _NET_FRAME_EXTENTS)) is not inside the screen with its frame"
-}
+wait_seconds=15 check_frame_inside
+# It settles: no request after the window came inside.
+requests=$(wc -l <"$work/requests.log")
+sleep 2
+[ "$(wc -l <"$work/requests.log")" -eq "$requests" ] ||
+    fail "the window keeps asking for another geometry: $(tail -n 5 "$work/requests.log" | tr '\n' ';')"
+stop
+stop_wm
+
+echo "== A window manager that reports no frame extents"
+: >"$work/requests.log"
+start_wm "${x11_window[0]}" "$(dirname "${x11_window[1]}")/x11_stand_in_wm.py" --no-extents \
+    --log "$work/requests.log"
+start
+check_frame_inside
+requests=$(wc -l <"$work/requests.log")
+sleep 2
+[ "$(wc -l <"$work/requests.log")" -eq "$requests" ] ||
+    fail "the window keeps asking for another geometry: $(tail -n 5 "$work/requests.log" | tr '\n' ';')"
+stop
+stop_wm
+
+echo "== 150 % on 1366x768 under a window manager"
+start_wm openbox --sm-disable
+start
+check_frame_inside
 
 echo "== Ctrl+Shift+C puts the lot size on the clipboard"
 # Another program's text first, so that only the program's copy passes.
@@ -169,4 +273,4 @@ press_ctrl_t 1 below
 [ "$(geometry)" = "$before" ] || fail "the window moved from $before to $(geometry)"
 stop
 
-echo "PASSED: the window fits the work area at 150 %, its frame follows the theme, under a window manager its frame fits a laptop's screen, Ctrl+Shift+C copies the lot size and Ctrl+T keeps it on top"
+echo "PASSED: the window fits the work area at 150 %, its frame follows the theme, under window managers that frame it late or report no frame its frame fits a laptop's screen, Ctrl+Shift+C copies the lot size and Ctrl+T keeps it on top"

@@ -1,5 +1,6 @@
 #include "screen_fit.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,6 +10,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
+
+#if defined(KESTRAND_X11)
+#include "x11_atom.h"
+
+#include <cstdlib>
+#endif
 
 namespace kestrand {
 
@@ -23,17 +32,132 @@ QSize client_room(const QRect &available, const QMargins &margins) noexcept
     return available.size().shrunkBy(margins).expandedTo({1, 1});
 }
 
-QMargins frame_margins(const QWidget *window)
+#if defined(KESTRAND_X11)
+
+xcb_connection_t *x11_connection()
 {
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Frees what xcb returns.
+template<typename T> struct XcbReply
+{
+    T *reply;
+    explicit XcbReply(T *r) noexcept
+        : reply(r)
+    {}
+    XcbReply(const XcbReply &) = delete;
+    XcbReply &operator=(const XcbReply &) = delete;
+    ~XcbReply() { std::free(reply); }
+};
+
+// The frame's borders in device pixels as the window manager has them now:
+// its _NET_FRAME_EXTENTS, or where it reports none, the window's place
+// inside the frame window it was put in. Qt learns of a frame only from a
+// change of the window's own geometry, which a manager that frames the
+// window where it already is never makes.
+std::optional<QMargins> x11_frame_extents(xcb_window_t window)
+{
+    xcb_connection_t *connection = x11_connection();
+    if (!connection)
+        return std::nullopt;
+    const xcb_atom_t extents_atom = intern_atom(connection, "_NET_FRAME_EXTENTS");
+    if (extents_atom != XCB_ATOM_NONE) {
+        const XcbReply extents(xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, window, extents_atom, XCB_ATOM_CARDINAL, 0, 4),
+            nullptr));
+        if (extents.reply && extents.reply->format == 32 &&
+            xcb_get_property_value_length(extents.reply) == 16) {
+            const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(extents.reply));
+            return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        }
+    }
+    // The outermost window below the root holding this one is the frame.
+    xcb_window_t frame = window;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    for (int depth = 0; depth < 8; ++depth) {
+        const XcbReply tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr));
+        if (!tree.reply)
+            return std::nullopt;
+        root = tree.reply->root;
+        if (tree.reply->parent == root || tree.reply->parent == XCB_WINDOW_NONE)
+            break;
+        frame = tree.reply->parent;
+    }
+    if (frame == window)
+        return QMargins(); // not framed
+    const XcbReply outer(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr));
+    const XcbReply inner(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    const XcbReply place(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, frame, 0, 0), nullptr));
+    if (!outer.reply || !inner.reply || !place.reply)
+        return std::nullopt;
+    const int border = outer.reply->border_width;
+    const int left = place.reply->dst_x + border;
+    const int top = place.reply->dst_y + border;
+    return QMargins(left, top, outer.reply->width + 2 * border - left - inner.reply->width,
+                    outer.reply->height + 2 * border - top - inner.reply->height);
+}
+
+#endif
+
+// The client area and the frame's borders around it, in the window's
+// pixels, as the system has them now.
+struct Placement
+{
+    QRect client;
+    QMargins margins;
+};
+
+Placement placement(const QWidget *window)
+{
+#if defined(KESTRAND_X11)
+    // Qt's own geometry may lag behind the window manager's: read from the
+    // X server. A part of a pixel counts whole, so that the frame fits.
+    xcb_connection_t *connection = x11_connection();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && connection &&
+        window->internalWinId() && window->screen()) {
+        const auto id = xcb_window_t(window->internalWinId());
+        const auto extents = x11_frame_extents(id);
+        const XcbReply size(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+        const XcbReply place(
+            size.reply
+                ? xcb_translate_coordinates_reply(
+                      connection, xcb_translate_coordinates(connection, id, size.reply->root, 0, 0),
+                      nullptr)
+                : nullptr);
+        if (extents && size.reply && place.reply) {
+            const qreal ratio = window->devicePixelRatioF();
+            const auto up = [ratio](int pixels) {
+                return int(std::ceil(std::max(pixels, 0) / ratio - 0.001));
+            };
+            // Qt keeps a screen's origin in device pixels and scales what
+            // lies beyond it.
+            const QPoint origin = window->screen()->geometry().topLeft();
+            const QPoint native(place.reply->dst_x, place.reply->dst_y);
+            return {
+                QRect(origin + (native - origin) / ratio,
+                      QSize(qRound(size.reply->width / ratio), qRound(size.reply->height / ratio))),
+                QMargins(up(extents->left()), up(extents->top()), up(extents->right()),
+                         up(extents->bottom()))};
+        }
+    }
+#endif
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(),
-            frame.right() - client.right(), frame.bottom() - client.bottom()};
+    return {client, QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                             frame.right() - client.right(), frame.bottom() - client.bottom())};
 }
 
 // Fits the window to its screen, now and whenever the screen it is on, that
 // screen's scaling or its usable area changes.
-class ScreenKeeper : public QObject
+class ScreenKeeper : public QObject, public QAbstractNativeEventFilter
 {
 public:
     ScreenKeeper(QWidget *window, const QSize &wanted, const QSize &minimum)
@@ -52,6 +176,50 @@ public:
         watch_screen(surface->screen());
         adopt_screen();
         window->installEventFilter(this);
+#if defined(KESTRAND_X11)
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            if (xcb_connection_t *connection = x11_connection())
+                m_frame_extents = intern_atom(connection, "_NET_FRAME_EXTENTS");
+            qGuiApp->installNativeEventFilter(this);
+        }
+#endif
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *result) override
+    {
+        Q_UNUSED(result);
+#if defined(KESTRAND_X11)
+        // An X11 window manager may frame the window where it is, without
+        // moving or resizing it, and tell the frame's size only later, or
+        // never: the window follows each of these.
+        if (type != "xcb_generic_event_t" || !m_window->internalWinId())
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const auto window = xcb_window_t(m_window->internalWinId());
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if (property->window == window && property->atom == m_frame_extents &&
+                property->atom != XCB_ATOM_NONE)
+                schedule(Fit::Reachable);
+            break;
+        }
+        case XCB_REPARENT_NOTIFY:
+            if (reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window == window)
+                schedule(Fit::Reachable);
+            break;
+        case XCB_CONFIGURE_NOTIFY:
+            if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == window)
+                schedule(Fit::Reachable);
+            break;
+        default:
+            break;
+        }
+#else
+        Q_UNUSED(type);
+        Q_UNUSED(message);
+#endif
+        return false;
     }
 
 protected:
@@ -127,31 +295,46 @@ private:
         const QRect area = usable_area(m_window->screen());
         if (area.isEmpty())
             return;
-        QRect frame = m_window->frameGeometry();
-        const QMargins margins = frame_margins(m_window);
+        const auto [client, margins] = placement(m_window);
+        QRect frame = client.marginsAdded(margins);
         const QSize minimum = m_minimum.boundedTo(client_room(area, margins));
         m_window->setMinimumSize(minimum);
+        // A frame that has just come, or changed, must lie wholly inside.
+        const bool new_frame = margins != m_margins;
+        m_margins = margins;
         if (fit == Fit::Reachable) {
             // A window that fits, is not below its minimum (a change of
             // scaling can shrink it) and whose title bar the trader can
             // still grab stays where it was put, even across two screens.
             const bool fits = frame.width() <= area.width() && frame.height() <= area.height();
             const bool whole =
-                m_window->width() >= minimum.width() && m_window->height() >= minimum.height();
+                client.width() >= minimum.width() && client.height() >= minimum.height();
             const QRect title_bar(frame.topLeft(),
                                   QSize(frame.width(), std::max(margins.top(), 1)));
-            if (fits && whole && area.intersects(title_bar))
+            if (fits && whole && (new_frame ? area.contains(frame) : area.intersects(title_bar)))
                 return;
         } else {
-            // As large as wanted where that fits: the screen or its scaling
-            // may have changed since the window was sized.
-            frame.setSize(m_wanted.grownBy(margins));
+            // As large as wanted where that does not fit: the screen or its
+            // scaling may have changed since the window was sized. A window
+            // that fits keeps its size and comes inside.
+            const QRect sized(frame.topLeft(), m_wanted.grownBy(margins));
+            if (fit_frame(sized, margins, m_minimum, area).size() != sized.size())
+                frame = sized;
+            else if (area.contains(frame))
+                return;
         }
         const QRect fitted = fit_frame(frame, margins, m_minimum, area);
         if (fitted == frame)
             return;
-        m_window->resize(fitted.size().shrunkBy(margins));
-        m_window->move(fitted.topLeft());
+        // A window manager that keeps the window where it is, against what
+        // was asked, is asked once: its answer comes back as another event.
+        if (frame == m_declined_from && fitted == m_requested)
+            return;
+        m_declined_from = frame;
+        m_requested = fitted;
+        // The client area placed by itself: Qt's idea of the frame may lag
+        // behind the window manager's.
+        m_window->setGeometry(fitted.marginsRemoved(margins));
     }
 
     QWidget *m_window;
@@ -161,6 +344,12 @@ private:
     bool m_shown = false;
     bool m_pending = false;
     Fit m_fit = Fit::Reachable;
+    QMargins m_margins;    // the frame's borders at the last refit
+    QRect m_declined_from; // the frame before the last refit asked for m_requested
+    QRect m_requested;
+#if defined(KESTRAND_X11)
+    xcb_atom_t m_frame_extents = XCB_ATOM_NONE;
+#endif
 };
 
 } // namespace
