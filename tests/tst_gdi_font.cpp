@@ -205,11 +205,14 @@ void tst_GdiFont::fallback()
 }
 
 // The window as the program builds it: every text in it measures (the
-// start-up path of the crash: a button's size hint, its text laid out).
+// start-up path of the crash: the window's adjustSize(), a button's size
+// hint, its text laid out).
 void tst_GdiFont::window_texts()
 {
     AppFixture f;
-    f.show();
+    // Laid out as showing it would, but not shown: the test takes no focus
+    // from the windows-platform tests beside it.
+    f.window->adjustSize();
     int texts = 0;
     for (const QWidget *widget : f.window->findChildren<QWidget *>()) {
         QString text;
