@@ -541,7 +541,7 @@ void tst_Window::fonts()
     // face; the other's name would fall back to a face without them.
     if (emoji) {
 #ifdef Q_OS_WIN
-        QCOMPARE(font.families().constLast(), QStringLiteral("Segoe UI Emoji"));
+        QCOMPARE(font.families().value(1), QStringLiteral("Segoe UI Emoji"));
 #else
         QCOMPARE(font.families().constLast(), QStringLiteral("Noto Color Emoji"));
 #endif

@@ -97,8 +97,12 @@ inline constexpr FontSpec FONT_RESULT_VAL{"Arial", 18, true};
 {
     QFont font = make_font(point_size, bold);
 #ifdef Q_OS_WIN
-    // Windows has Arial, and its colour emoji in Segoe UI Emoji.
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Segoe UI Emoji")});
+    // Windows has Arial, and its colour emoji in Segoe UI Emoji. Under Wine
+    // on Linux, which has neither, the fallback would be the machine's
+    // colour emoji font, whose bitmap glyphs GDI cannot draw: Symbola, the
+    // Linux machine's outline emoji face, draws them instead.
+    font.setFamilies(
+        {QStringLiteral("Arial"), QStringLiteral("Segoe UI Emoji"), QStringLiteral("Symbola")});
 #else
     // Liberation Sans stands in for Arial where Arial is missing; named here
     // because a family list skips fontconfig's substitution, and the emoji
