@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -17,20 +18,23 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace kestrand::test {
 
 enum class Action {
-    Answer,         // send the answer, then close
-    AnswerThenHang, // send the answer, keep the connection open, send nothing more
-    Hang,           // read the request, never answer
-    Close,          // close the connection without answering
-    Reset,          // reset the connection while the request is still unread
-    Drip,           // send the headers, then the body one byte per drip interval
-    Refused,        // nothing listens on the port
-    AnswerAfter,    // send the answer after the answer delay, then close
-    KeepAlive,      // send the answer to every request on the connection, keep it open
-    StallHandshake, // over TLS: accept the connection, never finish the handshake
+    Answer,             // send the answer, then close
+    AnswerThenHang,     // send the answer, keep the connection open, send nothing more
+    Hang,               // read the request, never answer
+    Close,              // close the connection without answering
+    Reset,              // reset the connection while the request is still unread
+    Drip,               // send the headers, then the body one byte per drip interval
+    Refused,            // nothing listens on the port
+    AnswerAfter,        // send the answer after the answer delay, then close
+    AnswerAfterAnother, // hold the answer until another connection is answered,
+                        // then send it after the answer delay and close
+    KeepAlive,          // send the answer to every request on the connection, keep it open
+    StallHandshake,     // over TLS: accept the connection, never finish the handshake
 };
 
 struct Step
@@ -132,6 +136,20 @@ private:
         bool answered = false;
     };
 
+    // The answers held for another connection's, sent after the delay.
+    void release_held()
+    {
+        for (const auto &[socket, answer] : std::as_const(m_held)) {
+            if (!socket)
+                continue;
+            QTimer::singleShot(m_answer_delay, socket, [socket = socket.data(), answer] {
+                socket->write(answer);
+                socket->disconnectFromHost();
+            });
+        }
+        m_held.clear();
+    }
+
     void on_data(QTcpSocket *socket, Connection &connection)
     {
         const Step &step = connection.step;
@@ -162,6 +180,10 @@ private:
         case Action::Answer:
             socket->write(step.answer);
             socket->disconnectFromHost();
+            release_held();
+            break;
+        case Action::AnswerAfterAnother:
+            m_held.append({socket, step.answer});
             break;
         case Action::AnswerAfter:
             QTimer::singleShot(m_answer_delay, socket, [socket, answer = step.answer] {
@@ -211,6 +233,7 @@ private:
     int m_connection_count = 0;
     std::chrono::milliseconds m_drip_interval{100};
     std::chrono::milliseconds m_answer_delay{100};
+    QList<std::pair<QPointer<QTcpSocket>, QByteArray>> m_held;
 };
 
 inline QByteArray http(const QByteArray &status, const QByteArray &body,

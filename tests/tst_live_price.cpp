@@ -92,7 +92,8 @@ struct FeedStep
     int requests;
 };
 using Scenario = QList<FeedStep>;
-using Answers = QList<QByteArray>; // one per connection, in order; "later:" answers after 300 ms
+using Answers = QList<QByteArray>; // one per connection, in order; "later:" answers 300 ms after
+                                   // the next answer
 
 QByteArray refused(int retry_after)
 {
@@ -317,7 +318,7 @@ void tst_LivePrice::stale_price()
     MiniHttpServer server([&answers](int n) {
         const QByteArray answer = answers.value(n);
         if (answer.startsWith("later:"))
-            return Step{Action::AnswerAfter, answer.mid(6)};
+            return Step{Action::AnswerAfterAnother, answer.mid(6)};
         return Step{Action::Answer, answer};
     });
     server.set_answer_delay(300ms);
