@@ -374,6 +374,10 @@ void tst_LivePrice::stale_price()
             now = at;
             break;
         }
+        // Each request reaches the server before the next step, so that
+        // the connections take the answers in the order the steps send them
+        // (under Wine a later connection may otherwise come first).
+        QTRY_VERIFY2(server.request_count() == counted.requests, where);
         QTRY_VERIFY2(counted.answers >= step.answers, where);
         QCOMPARE(counted.answers, step.answers);
         QVERIFY2(price->text() == QString::fromUtf8(step.text),
