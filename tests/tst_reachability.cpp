@@ -96,6 +96,8 @@ private slots:
 private:
     // The bus as the NetworkManager stand-in sees it.
     QDBusConnection service_bus();
+    // Puts manager on the bus as NetworkManager.
+    static bool publish(QDBusConnection &bus, NetworkManager &manager);
     // Until every answer already sent on the program's bus has arrived.
     static void settle();
 
@@ -138,6 +140,14 @@ void tst_Reachability::cleanup()
 QDBusConnection tst_Reachability::service_bus()
 {
     return QDBusConnection::connectToBus(m_address, m_connection_name);
+}
+
+bool tst_Reachability::publish(QDBusConnection &bus, NetworkManager &manager)
+{
+    return bus.registerObject(NM_PATH, &manager,
+                              QDBusConnection::ExportAllProperties |
+                                  QDBusConnection::ExportAllSignals) &&
+           bus.registerService(NM_SERVICE);
 }
 
 void tst_Reachability::settle()
@@ -201,10 +211,7 @@ void tst_Reachability::state_at_start()
     NetworkManager manager;
     manager.current = state;
     QDBusConnection bus = service_bus();
-    QVERIFY(bus.registerObject(NM_PATH, &manager,
-                               QDBusConnection::ExportAllProperties |
-                                   QDBusConnection::ExportAllSignals));
-    QVERIFY(bus.registerService(NM_SERVICE));
+    QVERIFY(publish(bus, manager));
 
     Feed f;
     follow_reachability(f.feed);
@@ -235,10 +242,7 @@ void tst_Reachability::state_changes()
     NetworkManager manager;
     manager.current = from;
     QDBusConnection bus = service_bus();
-    QVERIFY(bus.registerObject(NM_PATH, &manager,
-                               QDBusConnection::ExportAllProperties |
-                                   QDBusConnection::ExportAllSignals));
-    QVERIFY(bus.registerService(NM_SERVICE));
+    QVERIFY(publish(bus, manager));
 
     Feed f;
     follow_reachability(f.feed);
@@ -282,10 +286,7 @@ void tst_Reachability::network_manager_leaves_while_offline()
     NetworkManager manager;
     manager.current = DISCONNECTED;
     QDBusConnection bus = service_bus();
-    QVERIFY(bus.registerObject(NM_PATH, &manager,
-                               QDBusConnection::ExportAllProperties |
-                                   QDBusConnection::ExportAllSignals));
-    QVERIFY(bus.registerService(NM_SERVICE));
+    QVERIFY(publish(bus, manager));
 
     Feed f;
     follow_reachability(f.feed);

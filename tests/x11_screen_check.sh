@@ -212,16 +212,22 @@ check_frame_inside
 stop
 stop_wm
 
+# It settles: no request for another geometry in the 2 s after the window
+# came inside.
+check_settles() {
+    local requests
+    requests=$(wc -l <"$work/requests.log")
+    sleep 2
+    [ "$(wc -l <"$work/requests.log")" -eq "$requests" ] ||
+        fail "the window keeps asking for another geometry: $(tail -n 5 "$work/requests.log" | tr '\n' ';')"
+}
+
 echo "== A window manager that frames the window 3 s after it is shown"
 start_wm "${x11_window[0]}" "$(dirname "${x11_window[1]}")/x11_stand_in_wm.py" --delay 3 \
     --log "$work/requests.log"
 start
 wait_seconds=15 check_frame_inside
-# It settles: no request after the window came inside.
-requests=$(wc -l <"$work/requests.log")
-sleep 2
-[ "$(wc -l <"$work/requests.log")" -eq "$requests" ] ||
-    fail "the window keeps asking for another geometry: $(tail -n 5 "$work/requests.log" | tr '\n' ';')"
+check_settles
 stop
 stop_wm
 
@@ -231,10 +237,7 @@ start_wm "${x11_window[0]}" "$(dirname "${x11_window[1]}")/x11_stand_in_wm.py" -
     --log "$work/requests.log"
 start
 check_frame_inside
-requests=$(wc -l <"$work/requests.log")
-sleep 2
-[ "$(wc -l <"$work/requests.log")" -eq "$requests" ] ||
-    fail "the window keeps asking for another geometry: $(tail -n 5 "$work/requests.log" | tr '\n' ';')"
+check_settles
 stop
 stop_wm
 
