@@ -1,5 +1,6 @@
 #include "results_panel.h"
 
+#include "figure_label.h"
 #include "palette.h"
 #include "theme.h"
 
@@ -63,10 +64,13 @@ QLabel *make_label(QWidget *parent, const QString &text, const QFont &font, QRgb
 
 // A white figure on navy with a margin below it; it reads out its text and
 // says which figure it is.
-QLabel *make_value(QWidget *parent, const QString &name, const QString &text, const QFont &font,
-                   int margin_below, const QString &caption)
+FigureLabel *make_value(QWidget *parent, const QString &name, const QString &text,
+                        const QFont &font, int margin_below, const QString &caption)
 {
-    QLabel *value = make_label(parent, text, font, COLOR_WHITE, COLOR_NAVY);
+    auto *value = new FigureLabel(text, parent);
+    value->setFont(font);
+    set_background(value, COLOR_NAVY);
+    set_foreground(value, COLOR_WHITE);
     value->setObjectName(name);
     value->setContentsMargins(0, 0, 0, margin_below);
     value->setAccessibleName(text);
@@ -146,14 +150,9 @@ void ResultsPanel::build_copied_confirmation()
 
 void ResultsPanel::show_figures(const calc::PanelText &figures)
 {
-    const auto show = [](QLabel *label, const std::string &text) {
-        const QString value = QString::fromStdString(text);
-        label->setText(value);
-        label->setAccessibleName(value);
-    };
-    show(m_lbl_lots, figures.lots);
-    show(m_lbl_risk_amt, figures.risk_amount);
-    show(m_lbl_fails, figures.trades_left);
+    m_lbl_lots->set_figure(QString::fromStdString(figures.lots));
+    m_lbl_risk_amt->set_figure(QString::fromStdString(figures.risk_amount));
+    m_lbl_fails->set_figure(QString::fromStdString(figures.trades_left));
     set_danger(figures.danger);
 }
 

@@ -9,6 +9,8 @@ class QTimer;
 
 namespace kestrand {
 
+class FigureLabel;
+
 // The navy panel with lot size, risk amount and trades left, which turns red
 // with a banner when fewer than three losing trades fit in the daily limit.
 class ResultsPanel : public QFrame
@@ -59,9 +61,9 @@ private:
     void place_stale_note();
     void copy(const QString &text, const QString &confirmation);
 
-    QLabel *m_lbl_lots = nullptr;
-    QLabel *m_lbl_risk_amt = nullptr;
-    QLabel *m_lbl_fails = nullptr;
+    FigureLabel *m_lbl_lots = nullptr;
+    FigureLabel *m_lbl_risk_amt = nullptr;
+    FigureLabel *m_lbl_fails = nullptr;
     QLabel *m_lbl_warning = nullptr;
     QLabel *m_lbl_copied = nullptr;
     QLabel *m_lbl_stale = nullptr;

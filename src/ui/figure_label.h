@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QLabel>
+#include <QTextLayout>
+
+namespace kestrand {
+
+// A figure of the results panel: a QLabel that lays its text out once per
+// text. A QLabel shapes its text again for every size hint (three times for
+// the minimum) and for every paint; the figures change with every key, and
+// that shaping was most of the panel's repaint. Same size, same pixels.
+class FigureLabel : public QLabel
+{
+public:
+    FigureLabel(const QString &text, QWidget *parent);
+
+    // The new figure, shown and read out.
+    void set_figure(const QString &text);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void lay_out() const;
+
+    mutable QTextLayout m_layout;
+    mutable QString m_laid_out;
+    mutable bool m_valid = false;
+    mutable QSize m_hint;
+};
+
+} // namespace kestrand
