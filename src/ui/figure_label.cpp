@@ -50,9 +50,16 @@ void FigureLabel::lay_out() const
     const QRectF bounds(0, 0, line.isValid() ? line.naturalTextWidth() : 0,
                         line.isValid() ? line.ascent() + line.descent()
                                        : qreal(fontMetrics().height()));
-    const QMargins margins = contentsMargins();
-    m_hint = bounds.toAlignedRect().size().grownBy(margins);
+    const QSize size = bounds.toAlignedRect().size();
+    m_text_width = size.width();
+    m_hint = size.grownBy(contentsMargins());
     m_valid = true;
+}
+
+int FigureLabel::text_width() const
+{
+    lay_out();
+    return m_text_width;
 }
 
 QSize FigureLabel::sizeHint() const

@@ -17,6 +17,9 @@ public:
     // The new figure, shown and read out.
     void set_figure(const QString &text);
 
+    // The width of its text alone, in whole pixels.
+    [[nodiscard]] int text_width() const;
+
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
@@ -31,6 +34,7 @@ private:
     mutable QString m_laid_out;
     mutable bool m_valid = false;
     mutable QSize m_hint;
+    mutable int m_text_width = 0;
 };
 
 } // namespace kestrand

@@ -284,12 +284,17 @@ QSize ResultsPanel::minimumSizeHint() const
     const QSize shown = QFrame::minimumSizeHint();
     // The grid's two columns side by side, or the widest item across both,
     // with the risk amount as wide as the widest one would be.
-    const QFontMetrics metrics(m_lbl_risk_amt->font());
-    const auto text_width = [&metrics](const QString &text) {
-        return metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::TextSingleLine, text).width();
-    };
-    const int widest_risk = m_lbl_risk_amt->minimumSizeHint().width() +
-                            text_width(WIDEST_RISK_AMOUNT) - text_width(m_lbl_risk_amt->text());
+    // Each relayout asks, after every key: the widest amount is measured
+    // once per face.
+    if (m_widest_risk_width < 0 || m_widest_risk_font != m_lbl_risk_amt->font()) {
+        m_widest_risk_font = m_lbl_risk_amt->font();
+        m_widest_risk_width =
+            QFontMetrics(m_widest_risk_font)
+                .boundingRect(QRect(0, 0, 2000, 2000), Qt::TextSingleLine, WIDEST_RISK_AMOUNT)
+                .width();
+    }
+    const int widest_risk = m_lbl_risk_amt->minimumSizeHint().width() + m_widest_risk_width -
+                            m_lbl_risk_amt->text_width();
     const auto *grid = static_cast<const QGridLayout *>(layout());
     int columns[2] = {};
     int across = 0;

@@ -2,6 +2,7 @@
 
 #include "position_size.h"
 
+#include <QFont>
 #include <QFrame>
 
 class QLabel;
@@ -68,6 +69,8 @@ private:
     QLabel *m_lbl_copied = nullptr;
     QLabel *m_lbl_stale = nullptr;
     QTimer *m_copied_timer = nullptr;
+    mutable QFont m_widest_risk_font;
+    mutable int m_widest_risk_width = -1;
     bool m_danger = false;
     Stale m_stale = Stale::No;
 };
