@@ -7,6 +7,7 @@
 #include "theme.h"
 
 #include <QImage>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace kestrand;
@@ -32,6 +33,7 @@ private slots:
     void as_a_label_data();
     void as_a_label();
     void new_text_new_size();
+    void relayout_only_for_a_new_size();
 };
 
 void tst_FigureLabel::as_a_label_data()
@@ -74,6 +76,9 @@ void tst_FigureLabel::as_a_label()
         QCOMPARE(figure->accessibleName(), text);
 
         const QSize size = label->sizeHint() + grown;
+        // Squeezed or stretched past its hint by whatever sizes it.
+        figure->setMinimumSize(size.boundedTo(figure->minimumSize()));
+        figure->setMaximumSize(size.expandedTo(figure->maximumSize()));
         label->resize(size);
         figure->resize(size);
         const QImage expected = label->grab().toImage();
@@ -105,6 +110,63 @@ void tst_FigureLabel::new_text_new_size()
     label->setContentsMargins(0, 0, 0, 15);
     figure->setContentsMargins(0, 0, 0, 15);
     QCOMPARE(figure->sizeHint(), label->sizeHint());
+}
+
+namespace {
+
+class LayoutRequests : public QObject
+{
+public:
+    using QObject::QObject;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+} // namespace
+
+// Centred in a layout, as in the panel: a figure as wide as the last one
+// leaves the layouts alone; a wider or narrower one is laid out again, centred.
+void tst_FigureLabel::relayout_only_for_a_new_size()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *figure = new FigureLabel(QStringLiteral("0.00"), &window);
+    figure->setFont(make_font(36, true));
+    figure->setContentsMargins(0, 0, 0, 15);
+    layout->addWidget(figure, 0, Qt::AlignCenter);
+    figure->set_figure(QStringLiteral("5.00"));
+    window.resize(400, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    auto *requests = new LayoutRequests(&window);
+    window.installEventFilter(requests);
+
+    const QRect five = figure->geometry();
+    figure->set_figure(QStringLiteral("6.00"));
+    QCoreApplication::processEvents();
+    QCOMPARE(requests->count, 0);
+    QCOMPARE(figure->geometry(), five);
+    QCOMPARE(figure->text(), QStringLiteral("6.00"));
+
+    for (const QString &text : {QStringLiteral("10.00"), QStringLiteral("5.00")}) {
+        requests->count = 0;
+        figure->set_figure(text);
+        QCoreApplication::processEvents();
+        QCOMPARE(requests->count, 1);
+        QLabel label(text);
+        label.setFont(figure->font());
+        label.setContentsMargins(figure->contentsMargins());
+        QCOMPARE(figure->size(), label.sizeHint());
+        QCOMPARE(figure->geometry().center().x(), window.rect().center().x());
+    }
+    QCOMPARE(figure->geometry(), five);
 }
 
 QTEST_MAIN(tst_FigureLabel)

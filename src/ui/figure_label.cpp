@@ -21,8 +21,19 @@ FigureLabel::FigureLabel(const QString &text, QWidget *parent)
 
 void FigureLabel::set_figure(const QString &text)
 {
+    // With a fixed size QLabel's geometry update does nothing: only a new
+    // size hint needs the layouts.
     setText(text);
     setAccessibleName(text);
+    hold_size();
+}
+
+void FigureLabel::hold_size()
+{
+    lay_out();
+    m_held = true;
+    if (minimumSize() != m_hint || maximumSize() != m_hint)
+        setFixedSize(m_hint);
 }
 
 // One line, left-aligned, as QPainter::drawText lays out a label's plain
@@ -65,7 +76,8 @@ int FigureLabel::text_width() const
 QSize FigureLabel::sizeHint() const
 {
     lay_out();
-    return m_hint.expandedTo(minimumSize());
+    // Held at the hint, so not grown to the minimum as a QLabel's would.
+    return m_held ? m_hint : m_hint.expandedTo(minimumSize());
 }
 
 QSize FigureLabel::minimumSizeHint() const
@@ -102,6 +114,8 @@ void FigureLabel::changeEvent(QEvent *event)
         event->type() == QEvent::StyleChange)
         m_valid = false;
     QLabel::changeEvent(event);
+    if (!m_valid && m_held)
+        hold_size();
 }
 
 } // namespace kestrand

@@ -9,6 +9,9 @@ namespace kestrand {
 // text. A QLabel shapes its text again for every size hint (three times for
 // the minimum) and for every paint; the figures change with every key, and
 // that shaping was most of the panel's repaint. Same size, same pixels.
+// It also holds itself at its size hint: a QLabel asks every layout above it
+// to recompute on each new text, up through the scrolling content to the
+// window, even when nothing moves; held, it asks only when its size changes.
 class FigureLabel : public QLabel
 {
 public:
@@ -29,11 +32,13 @@ protected:
 
 private:
     void lay_out() const;
+    void hold_size();
 
     mutable QTextLayout m_layout;
     mutable QString m_laid_out;
     mutable bool m_valid = false;
     mutable QSize m_hint;
+    bool m_held = false;
     mutable int m_text_width = 0;
 };
 
