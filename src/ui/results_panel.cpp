@@ -201,6 +201,10 @@ void ResultsPanel::colour_figures()
 // covers it for a moment.
 void ResultsPanel::place_stale_note()
 {
+    // The lot size moves and resizes with its width; the note's size is
+    // measured only while it shows.
+    if (m_stale == Stale::No)
+        return;
     m_lbl_stale->adjustSize();
     m_lbl_stale->move((width() - m_lbl_stale->width()) / 2,
                       m_lbl_lots->geometry().bottom() - m_lbl_stale->height());
