@@ -2,10 +2,10 @@
 // text, then its release comes; between them the window reads the four
 // fields, parses, computes, formats and updates the panel's labels and
 // danger state. Each key changes the risk, so every figure changes each
-// time; in the second case the danger banner and the panel's colours flip
-// as well. Prints the median and spread in microseconds of the key (text
-// change and release) and of the release alone, and the time until the
-// panel has also been repainted.
+// time; in the second case no figure changes its width, in the third the
+// danger banner and the panel's colours flip as well. Prints the median and
+// spread in microseconds of the key (text change and release) and of the
+// release alone, and the time until the panel has also been repainted.
 //   bench_keys [RELEASES]   (default 20001)
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
@@ -88,6 +88,11 @@ int main(int argc, char *argv[])
         {"figures change, banner stays hidden",
          {QStringLiteral("1"), QStringLiteral("0.5")},
          {QStringLiteral("10.00"), QStringLiteral("5.00")},
+         {false, false}},
+        // Most keys: each figure keeps its number of digits, so its width.
+        {"figures change at the same widths",
+         {QStringLiteral("0.6"), QStringLiteral("0.7")},
+         {QStringLiteral("6.00"), QStringLiteral("7.00")},
          {false, false}},
         {"figures change, banner shows and hides",
          {QStringLiteral("2"), QStringLiteral("0.5")},

@@ -1,5 +1,6 @@
 #include "results_panel.h"
 
+#include "figure_label.h"
 #include "palette.h"
 #include "theme.h"
 
@@ -63,10 +64,13 @@ QLabel *make_label(QWidget *parent, const QString &text, const QFont &font, QRgb
 
 // A white figure on navy with a margin below it; it reads out its text and
 // says which figure it is.
-QLabel *make_value(QWidget *parent, const QString &name, const QString &text, const QFont &font,
-                   int margin_below, const QString &caption)
+FigureLabel *make_value(QWidget *parent, const QString &name, const QString &text,
+                        const QFont &font, int margin_below, const QString &caption)
 {
-    QLabel *value = make_label(parent, text, font, COLOR_WHITE, COLOR_NAVY);
+    auto *value = new FigureLabel(text, parent);
+    value->setFont(font);
+    set_background(value, COLOR_NAVY);
+    set_foreground(value, COLOR_WHITE);
     value->setObjectName(name);
     value->setContentsMargins(0, 0, 0, margin_below);
     value->setAccessibleName(text);
@@ -146,14 +150,9 @@ void ResultsPanel::build_copied_confirmation()
 
 void ResultsPanel::show_figures(const calc::PanelText &figures)
 {
-    const auto show = [](QLabel *label, const std::string &text) {
-        const QString value = QString::fromStdString(text);
-        label->setText(value);
-        label->setAccessibleName(value);
-    };
-    show(m_lbl_lots, figures.lots);
-    show(m_lbl_risk_amt, figures.risk_amount);
-    show(m_lbl_fails, figures.trades_left);
+    m_lbl_lots->set_figure(QString::fromStdString(figures.lots));
+    m_lbl_risk_amt->set_figure(QString::fromStdString(figures.risk_amount));
+    m_lbl_fails->set_figure(QString::fromStdString(figures.trades_left));
     set_danger(figures.danger);
 }
 
@@ -202,6 +201,10 @@ void ResultsPanel::colour_figures()
 // covers it for a moment.
 void ResultsPanel::place_stale_note()
 {
+    // The lot size moves and resizes with its width; the note's size is
+    // measured only while it shows.
+    if (m_stale == Stale::No)
+        return;
     m_lbl_stale->adjustSize();
     m_lbl_stale->move((width() - m_lbl_stale->width()) / 2,
                       m_lbl_lots->geometry().bottom() - m_lbl_stale->height());
@@ -285,12 +288,17 @@ QSize ResultsPanel::minimumSizeHint() const
     const QSize shown = QFrame::minimumSizeHint();
     // The grid's two columns side by side, or the widest item across both,
     // with the risk amount as wide as the widest one would be.
-    const QFontMetrics metrics(m_lbl_risk_amt->font());
-    const auto text_width = [&metrics](const QString &text) {
-        return metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::TextSingleLine, text).width();
-    };
-    const int widest_risk = m_lbl_risk_amt->minimumSizeHint().width() +
-                            text_width(WIDEST_RISK_AMOUNT) - text_width(m_lbl_risk_amt->text());
+    // Each relayout asks, after every key: the widest amount is measured
+    // once per face.
+    if (m_widest_risk_width < 0 || m_widest_risk_font != m_lbl_risk_amt->font()) {
+        m_widest_risk_font = m_lbl_risk_amt->font();
+        m_widest_risk_width =
+            QFontMetrics(m_widest_risk_font)
+                .boundingRect(QRect(0, 0, 2000, 2000), Qt::TextSingleLine, WIDEST_RISK_AMOUNT)
+                .width();
+    }
+    const int widest_risk = m_lbl_risk_amt->minimumSizeHint().width() + m_widest_risk_width -
+                            m_lbl_risk_amt->text_width();
     const auto *grid = static_cast<const QGridLayout *>(layout());
     int columns[2] = {};
     int across = 0;

@@ -2,12 +2,15 @@
 
 #include "position_size.h"
 
+#include <QFont>
 #include <QFrame>
 
 class QLabel;
 class QTimer;
 
 namespace kestrand {
+
+class FigureLabel;
 
 // The navy panel with lot size, risk amount and trades left, which turns red
 // with a banner when fewer than three losing trades fit in the daily limit.
@@ -59,13 +62,15 @@ private:
     void place_stale_note();
     void copy(const QString &text, const QString &confirmation);
 
-    QLabel *m_lbl_lots = nullptr;
-    QLabel *m_lbl_risk_amt = nullptr;
-    QLabel *m_lbl_fails = nullptr;
+    FigureLabel *m_lbl_lots = nullptr;
+    FigureLabel *m_lbl_risk_amt = nullptr;
+    FigureLabel *m_lbl_fails = nullptr;
     QLabel *m_lbl_warning = nullptr;
     QLabel *m_lbl_copied = nullptr;
     QLabel *m_lbl_stale = nullptr;
     QTimer *m_copied_timer = nullptr;
+    mutable QFont m_widest_risk_font;
+    mutable int m_widest_risk_width = -1;
     bool m_danger = false;
     Stale m_stale = Stale::No;
 };

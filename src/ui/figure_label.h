@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QLabel>
+#include <QTextLayout>
+
+namespace kestrand {
+
+// A figure of the results panel: a QLabel that lays its text out once per
+// text. A QLabel shapes its text again for every size hint (three times for
+// the minimum) and for every paint; the figures change with every key, and
+// that shaping was most of the panel's repaint. Same size, same pixels.
+// It also holds itself at its size hint: a QLabel asks every layout above it
+// to recompute on each new text, up through the scrolling content to the
+// window, even when nothing moves; held, it asks only when its size changes.
+class FigureLabel : public QLabel
+{
+public:
+    FigureLabel(const QString &text, QWidget *parent);
+
+    // The new figure, shown and read out.
+    void set_figure(const QString &text);
+
+    // The width of its text alone, in whole pixels.
+    [[nodiscard]] int text_width() const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void lay_out() const;
+    void hold_size();
+
+    mutable QTextLayout m_layout;
+    mutable QString m_laid_out;
+    mutable bool m_valid = false;
+    mutable QSize m_hint;
+    bool m_held = false;
+    mutable int m_text_width = 0;
+};
+
+} // namespace kestrand

@@ -1,0 +1,173 @@
+// The results panel's figure label lays its text out once and paints it
+// itself: it must size and paint exactly as the QLabel it stands for, for
+// the texts the panel shows, the faces it shows them in, dimmed or not.
+
+#include "figure_label.h"
+#include "palette.h"
+#include "theme.h"
+
+#include <QImage>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kestrand;
+
+namespace {
+
+// The same text, face, colours and margins on both.
+void dress(QLabel *label, const QFont &font, QRgb fg, int margin_below)
+{
+    label->setFont(font);
+    set_background(label, COLOR_NAVY);
+    set_foreground(label, fg);
+    label->setContentsMargins(0, 0, 0, margin_below);
+}
+
+} // namespace
+
+class tst_FigureLabel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void as_a_label_data();
+    void as_a_label();
+    void new_text_new_size();
+    void relayout_only_for_a_new_size();
+};
+
+void tst_FigureLabel::as_a_label_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<int>("margin_below");
+    QTest::addColumn<QSize>("grown");
+
+    const QFont lots = make_font(36, true);
+    const QFont value = make_font(FONT_RESULT_VAL);
+    QTest::newRow("lot size") << QStringLiteral("5.00") << lots << 15 << QSize();
+    QTest::newRow("lot size, two digits") << QStringLiteral("10.00") << lots << 15 << QSize();
+    QTest::newRow("risk amount") << QStringLiteral("$1,000.00") << value << 10 << QSize();
+    QTest::newRow("trades left, none") << QStringLiteral("--") << value << 10 << QSize();
+    QTest::newRow("negative") << QStringLiteral("-0.01") << value << 10 << QSize();
+    QTest::newRow("wider and taller than its text")
+        << QStringLiteral("$500.00") << value << 10 << QSize(37, 13);
+    QTest::newRow("narrower than its text")
+        << QStringLiteral("$10,000.00") << value << 10 << QSize(-30, 0);
+}
+
+void tst_FigureLabel::as_a_label()
+{
+    QFETCH(QString, text);
+    QFETCH(QFont, font);
+    QFETCH(int, margin_below);
+    QFETCH(QSize, grown);
+
+    QWidget window;
+    auto *label = new QLabel(text, &window);
+    auto *figure = new FigureLabel(QStringLiteral("0.00"), &window);
+    figure->set_figure(text);
+    for (QRgb fg : {COLOR_WHITE, qRgb(0x80, 0x8a, 0x9c)}) {
+        dress(label, font, fg, margin_below);
+        dress(figure, font, fg, margin_below);
+        QCOMPARE(figure->sizeHint(), label->sizeHint());
+        QCOMPARE(figure->minimumSizeHint(), label->minimumSizeHint());
+        QCOMPARE(figure->text(), text);
+        QCOMPARE(figure->accessibleName(), text);
+
+        const QSize size = label->sizeHint() + grown;
+        // Squeezed or stretched past its hint by whatever sizes it.
+        figure->setMinimumSize(size.boundedTo(figure->minimumSize()));
+        figure->setMaximumSize(size.expandedTo(figure->maximumSize()));
+        label->resize(size);
+        figure->resize(size);
+        const QImage expected = label->grab().toImage();
+        const QImage painted = figure->grab().toImage();
+        QCOMPARE(painted.size(), expected.size());
+        QVERIFY2(painted == expected, qPrintable(text));
+    }
+}
+
+// Its size follows its text and face, larger and smaller.
+void tst_FigureLabel::new_text_new_size()
+{
+    QWidget window;
+    auto *label = new QLabel(&window);
+    auto *figure = new FigureLabel(QString(), &window);
+    for (const QString &text :
+         {QStringLiteral("5.00"), QStringLiteral("10.00"), QStringLiteral("5.00"), QString()}) {
+        label->setText(text);
+        figure->set_figure(text);
+        QCOMPARE(figure->sizeHint(), label->sizeHint());
+    }
+    figure->set_figure(QStringLiteral("10.00"));
+    label->setText(QStringLiteral("10.00"));
+    const QSize before = figure->sizeHint();
+    label->setFont(make_font(36, true));
+    figure->setFont(make_font(36, true));
+    QCOMPARE(figure->sizeHint(), label->sizeHint());
+    QVERIFY(figure->sizeHint().width() > before.width());
+    label->setContentsMargins(0, 0, 0, 15);
+    figure->setContentsMargins(0, 0, 0, 15);
+    QCOMPARE(figure->sizeHint(), label->sizeHint());
+}
+
+namespace {
+
+class LayoutRequests : public QObject
+{
+public:
+    using QObject::QObject;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+} // namespace
+
+// Centred in a layout, as in the panel: a figure as wide as the last one
+// leaves the layouts alone; a wider or narrower one is laid out again, centred.
+void tst_FigureLabel::relayout_only_for_a_new_size()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *figure = new FigureLabel(QStringLiteral("0.00"), &window);
+    figure->setFont(make_font(36, true));
+    figure->setContentsMargins(0, 0, 0, 15);
+    layout->addWidget(figure, 0, Qt::AlignCenter);
+    figure->set_figure(QStringLiteral("5.00"));
+    window.resize(400, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    auto *requests = new LayoutRequests(&window);
+    window.installEventFilter(requests);
+
+    const QRect five = figure->geometry();
+    figure->set_figure(QStringLiteral("6.00"));
+    QCoreApplication::processEvents();
+    QCOMPARE(requests->count, 0);
+    QCOMPARE(figure->geometry(), five);
+    QCOMPARE(figure->text(), QStringLiteral("6.00"));
+
+    for (const QString &text : {QStringLiteral("10.00"), QStringLiteral("5.00")}) {
+        requests->count = 0;
+        figure->set_figure(text);
+        QCoreApplication::processEvents();
+        QCOMPARE(requests->count, 1);
+        QLabel label(text);
+        label.setFont(figure->font());
+        label.setContentsMargins(figure->contentsMargins());
+        QCOMPARE(figure->size(), label.sizeHint());
+        QCOMPARE(figure->geometry().center().x(), window.rect().center().x());
+    }
+    QCOMPARE(figure->geometry(), five);
+}
+
+QTEST_MAIN(tst_FigureLabel)
+#include "tst_figure_label.moc"
