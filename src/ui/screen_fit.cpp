@@ -158,11 +158,12 @@ Placement placement(const QWidget *window)
                              frame.right() - client.right(), frame.bottom() - client.bottom())};
 }
 
-// Qt keeps a window's geometry and its screen's area in logical pixels and
-// rounds each position and each size to device pixels on its own: at 150 %
-// a work area 952 device pixels tall is 634.67 logical pixels, which Qt
-// reports as 635, so a frame that fits the area in logical pixels can end a
-// device pixel or more past it on the screen. The client area moved in, or
+// Qt keeps a window's geometry, its frame's borders and its screen's area
+// in logical pixels and rounds each position, size and border to device
+// pixels on its own: at 150 % a work area 952 device pixels tall is 634.67
+// logical pixels, which Qt reports as 635, and a border of 2 device pixels
+// is 1 logical one, so a frame that fits the area in logical pixels can end
+// a device pixel or more past it on the screen. The client area moved in, or
 // where it cannot move made smaller, a logical pixel at a time, until its
 // frame as the system will place it lies inside the area in device pixels.
 QRect inside_in_device_pixels(const QWindow *window, QRect client)
@@ -178,8 +179,6 @@ QRect inside_in_device_pixels(const QWindow *window, QRect client)
     if (area.isEmpty())
         return client;
     const QMargins margins = native->frameMargins();
-    // Moving one way after the other, or having no room to move, means the
-    // size itself is too large there.
     // Rounding takes at most a few logical pixels; a frame still outside
     // after that is outside for another reason, which is not mended here.
     // A move by one logical pixel moves the frame by the scaling's device
