@@ -19,6 +19,8 @@
 #include <QWindow>
 #include <QtTest>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
 
 using namespace kestrand;
 using namespace kestrand::test;
@@ -252,8 +254,10 @@ void tst_ScreenFit::opens_on_screen_data()
 
     // The laptop screens traders have, at 100 % and 150 %: those 800 pixels
     // tall or less are shorter than the window and its frame.
-    for (const QSize pixels : {QSize(1024, 768), QSize(1280, 720), QSize(1280, 800),
-                               QSize(1366, 768), QSize(1440, 900), QSize(1920, 1080)}) {
+    // 1024 pixels at 150 % are 682.67 logical ones, which Qt rounds up.
+    for (const QSize pixels :
+         {QSize(1024, 768), QSize(1280, 720), QSize(1280, 800), QSize(1280, 1024), QSize(1366, 768),
+          QSize(1440, 900), QSize(1920, 1080)}) {
         for (const int dpi : {96, 144}) {
             const QByteArray row = QByteArray::number(pixels.width()) + 'x' +
                                    QByteArray::number(pixels.height()) + " at " +
@@ -287,9 +291,27 @@ void tst_ScreenFit::opens_on_screen()
     QCOMPARE(w.root->screen(), screen);
     const QMargins margins = w.root->windowHandle()->frameMargins();
     const QSize room = area.size().shrunkBy(margins);
-    // As it always was where that fits; otherwise as large as the area allows.
-    QTRY_COMPARE(w.root->size(), WANTED.boundedTo(room));
+    // As it always was where that fits; otherwise as large as the area allows,
+    // less a logical pixel or two where Qt's rounding to device pixels takes
+    // them.
+    const QSize fits = WANTED.boundedTo(room);
+    QTRY_VERIFY2(w.root->width() <= fits.width() && w.root->width() >= fits.width() - 2 &&
+                     w.root->height() <= fits.height() && w.root->height() >= fits.height() - 2,
+                 qPrintable(QStringLiteral("%1x%2, not %3x%4")
+                                .arg(w.root->width())
+                                .arg(w.root->height())
+                                .arg(fits.width())
+                                .arg(fits.height())));
     QVERIFY2(area.contains(w.root->frameGeometry()), "wholly inside the usable area");
+    // And so on the screen itself: Qt rounds logical pixels to device ones.
+    const QRect native_frame = w.root->windowHandle()->handle()->geometry().marginsAdded(
+        w.root->windowHandle()->handle()->frameMargins());
+    QVERIFY2(screen->handle()->availableGeometry().contains(native_frame),
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4 in device pixels")
+                            .arg(native_frame.x())
+                            .arg(native_frame.y())
+                            .arg(native_frame.width())
+                            .arg(native_frame.height())));
     if (room.width() < m_minimum.width() || room.height() < m_minimum.height())
         return; // a screen smaller than the window's minimum: fitting is all
 

@@ -7,6 +7,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/private/qhighdpiscaling_p.h>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
 
 #include <algorithm>
 #include <array>
@@ -153,6 +156,55 @@ Placement placement(const QWidget *window)
     const QRect client = window->geometry();
     return {client, QMargins(client.left() - frame.left(), client.top() - frame.top(),
                              frame.right() - client.right(), frame.bottom() - client.bottom())};
+}
+
+// Qt keeps a window's geometry, its frame's borders and its screen's area
+// in logical pixels and rounds each position, size and border to device
+// pixels on its own: at 150 % a work area 952 device pixels tall is 634.67
+// logical pixels, which Qt reports as 635, and a border of 2 device pixels
+// is 1 logical one, so a frame that fits the area in logical pixels can end
+// a device pixel or more past it on the screen. The client area moved in, or
+// where it cannot move made smaller, a logical pixel at a time, until its
+// frame as the system will place it lies inside the area in device pixels.
+QRect inside_in_device_pixels(const QWindow *window, QRect client)
+{
+    const QPlatformWindow *native = window->handle();
+    const QScreen *screen = window->screen();
+    const QPlatformScreen *native_screen = screen ? screen->handle() : nullptr;
+    if (!native || !native_screen)
+        return client;
+    QRect area = native_screen->availableGeometry().intersected(native_screen->geometry());
+    if (area.isEmpty())
+        area = native_screen->geometry();
+    if (area.isEmpty())
+        return client;
+    const QMargins margins = native->frameMargins();
+    // Rounding takes at most a few logical pixels; a frame still outside
+    // after that is outside for another reason, which is not mended here.
+    // A move by one logical pixel moves the frame by the scaling's device
+    // pixels: where there is less room than that, the size gives way.
+    const int step_pixels = int(std::ceil(window->devicePixelRatio()));
+    const QRect asked = client;
+    for (int step = 0;; ++step) {
+        const QRect frame = QHighDpi::toNativePixels(client, window).marginsAdded(margins);
+        if (area.contains(frame))
+            break;
+        if (step == 16 || client.width() <= 1 || client.height() <= 1)
+            return asked;
+        if (frame.top() < area.top())
+            client.translate(0, 1);
+        else if (frame.bottom() > area.bottom() && frame.top() - area.top() >= step_pixels)
+            client.translate(0, -1);
+        else if (frame.bottom() > area.bottom())
+            client.setHeight(client.height() - 1);
+        if (frame.left() < area.left())
+            client.translate(1, 0);
+        else if (frame.right() > area.right() && frame.left() - area.left() >= step_pixels)
+            client.translate(-1, 0);
+        else if (frame.right() > area.right())
+            client.setWidth(client.width() - 1);
+    }
+    return client;
 }
 
 // Fits the window to its screen, now and whenever the screen it is on, that
@@ -320,12 +372,17 @@ private:
             const QRect sized(frame.topLeft(), m_wanted.grownBy(margins));
             if (fit_frame(sized, margins, m_minimum, area).size() != sized.size())
                 frame = sized;
-            else if (area.contains(frame))
+            else if (area.contains(frame) &&
+                     inside_in_device_pixels(m_window->windowHandle(), client) == client)
                 return;
         }
-        const QRect fitted = fit_frame(frame, margins, m_minimum, area);
+        const QRect client_fitted = inside_in_device_pixels(
+            m_window->windowHandle(),
+            fit_frame(frame, margins, m_minimum, area).marginsRemoved(margins));
+        const QRect fitted = client_fitted.marginsAdded(margins);
         if (fitted == frame)
             return;
+        m_window->setMinimumSize(minimum.boundedTo(client_fitted.size()));
         // A window manager that keeps the window where it is, against what
         // was asked, is asked once: its answer comes back as another event.
         if (frame == m_declined_from && fitted == m_requested)
@@ -334,7 +391,7 @@ private:
         m_requested = fitted;
         // The client area placed by itself: Qt's idea of the frame may lag
         // behind the window manager's.
-        m_window->setGeometry(fitted.marginsRemoved(margins));
+        m_window->setGeometry(client_fitted);
     }
 
     QWidget *m_window;
@@ -430,7 +487,9 @@ void keep_on_screen(QWidget *window, const QSize &wanted, const QSize &minimum)
     const QMargins margins = window->windowHandle()->frameMargins();
     window->setMinimumSize(minimum.boundedTo(client_room(area, margins)));
     QRect frame(window->frameGeometry().topLeft(), wanted.grownBy(margins));
-    if (area.contains(frame)) {
+    if (area.contains(frame) &&
+        inside_in_device_pixels(window->windowHandle(), frame.marginsRemoved(margins)) ==
+            frame.marginsRemoved(margins)) {
         window->resize(wanted); // where the system put it, as any other window
         return;
     }
@@ -438,9 +497,11 @@ void keep_on_screen(QWidget *window, const QSize &wanted, const QSize &minimum)
     // moved only as far as it must.
     if (frame.width() > area.width() || frame.height() > area.height())
         frame.moveTopLeft({area.left() + (area.width() - frame.width()) / 2, area.top()});
-    const QRect fitted = fit_frame(frame, margins, minimum, area);
-    window->resize(fitted.size().shrunkBy(margins));
-    window->move(fitted.topLeft());
+    const QRect client = inside_in_device_pixels(
+        window->windowHandle(), fit_frame(frame, margins, minimum, area).marginsRemoved(margins));
+    window->setMinimumSize(minimum.boundedTo(client_room(area, margins)).boundedTo(client.size()));
+    window->resize(client.size());
+    window->move(client.topLeft() - QPoint(margins.left(), margins.top()));
 }
 
 } // namespace kestrand
