@@ -74,7 +74,7 @@ QString said(const PriceRow::Detail &detail)
 
 QString detail_text(const PriceRow::Detail &detail)
 {
-    const QString why = said(detail);
+    QString why = said(detail);
     if (!detail.last_price)
         return why;
     QString text = QStringLiteral("Last price %1, received at %2")
