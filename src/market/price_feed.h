@@ -31,11 +31,10 @@ struct FeedClocks
 // The live price of the chosen asset, and what the price row has to say about
 // it, as facts (State and Detail; the row puts them into words). The price
 // is asked for when the trader picks an asset, on refresh(), and on every
-// tick of a
-// 5-second cycle while an asset is chosen. Of the answers, only those for
-// the asset still chosen, and no older than one already shown, come through;
-// the row never keeps another asset's price or error once a new asset is
-// chosen. Whether live data works at all is settled once, at
+// tick of a 5-second cycle while an asset is chosen. Of the answers, only
+// those for the asset still chosen, and no older than one already shown,
+// come through; the row never keeps another asset's price or error once a
+// new asset is chosen. Whether live data works at all is settled once, at
 // settle_live_data() or the first time a price is asked for, whichever comes
 // first; without it the row tells the trader to restart (NoLiveData).
 //
