@@ -14,6 +14,7 @@
 //     on, the peak resident memory and the longest gap between the ticks of
 //     a 10 ms timer on the event loop. Stops early above 2 GiB.
 
+#include "asset_catalogue.h"
 #include "mini_http_server.h"
 #include "price_feed.h"
 #include "process_probe.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,6 +37,15 @@ using namespace kestrand;
 using namespace kestrand::test;
 
 namespace {
+
+// The catalogue's entry for EURUSD, the asset both runs follow.
+const AssetSpec *eurusd()
+{
+    const auto it = std::find_if(ASSET_DISPLAY_LIST.begin(), ASSET_DISPLAY_LIST.end(),
+                                 [](const AssetSpec &entry) { return entry.name == u"EURUSD"; });
+    assert(it != ASSET_DISPLAY_LIST.end());
+    return &*it;
+}
 
 QByteArray chart_answer()
 {
@@ -55,13 +66,13 @@ int recover(const TestCertificate &tls, int seconds)
     server.keep_requests(false);
     server.use_tls(tls.certificate, tls.key);
     QuoteClient client(server.url());
-    PriceFeed feed(&client, true);
+    PriceFeed feed([&client] { return PriceFeed::LiveData{&client, true}; });
     qint64 first_price = -1;
     qint64 price_shown_ms = 0;
     qint64 shown_since = -1;
-    QObject::connect(&feed, &PriceFeed::state_changed, &feed, [&](PriceState state, double) {
+    QObject::connect(&feed, &PriceFeed::state_changed, &feed, [&](PriceFeed::State state, double) {
         const qint64 now = clock.elapsed();
-        if (state == PriceState::Price) {
+        if (state == PriceFeed::State::Price) {
             if (first_price < 0 && now >= STALL_MS)
                 first_price = now - STALL_MS;
             if (shown_since < 0)
@@ -71,7 +82,7 @@ int recover(const TestCertificate &tls, int seconds)
             shown_since = -1;
         }
     });
-    feed.choose(QStringLiteral("EURUSD"));
+    feed.choose(eurusd());
     QTimer::singleShot(STALL_MS + seconds * 1000LL, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     if (shown_since >= 0)
@@ -103,7 +114,7 @@ int h2(const TestCertificate &tls, const QString &mode, int seconds, const QStri
     base.setPort(port);
 
     QuoteClient client(base);
-    PriceFeed feed(&client, true);
+    PriceFeed feed([&client] { return PriceFeed::LiveData{&client, true}; });
     int answers = 0;
     QObject::connect(&client, &QuoteSource::finished, &client, [&answers] { ++answers; });
     const qint64 start_kib = resident_kib();
@@ -124,7 +135,7 @@ int h2(const TestCertificate &tls, const QString &mode, int seconds, const QStri
         }
     });
     heartbeat.start(10);
-    feed.choose(QStringLiteral("EURUSD"));
+    feed.choose(eurusd());
     QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     QByteArray protocols = server.readAll().trimmed();

@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
     // large fills.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
 
-    kestrand::PriceFeed feed(nullptr, true);
+    kestrand::PriceFeed feed([] { return kestrand::PriceFeed::LiveData{nullptr, true}; });
     kestrand::KestrandApp window(feed);
     window.show();
     auto *lots = window.findChild<QLabel *>(QStringLiteral("lbl_lots"));

@@ -212,7 +212,7 @@ int stall(int seconds)
     ServerThread server([&rotation](int n) { return Step{rotation[n % 3], chart_answer(1.0436)}; });
 
     QuoteClient quotes(server.url());
-    PriceFeed feed(&quotes, true);
+    PriceFeed feed([&quotes] { return PriceFeed::LiveData{&quotes, true}; });
     KestrandApp window(feed);
     // Four refreshes a second instead of one every five seconds: more
     // requests in the same time. The deadline stays at its 10 seconds.
@@ -234,8 +234,7 @@ int stall(int seconds)
     typist.start(50);
 
     int answers = 0;
-    QObject::connect(&quotes, &QuoteSource::finished, &window,
-                     [&answers](quint64, const QString &, bool, double) { ++answers; });
+    QObject::connect(&quotes, &QuoteSource::finished, &window, [&answers] { ++answers; });
 
     StallMeter meter;
     std::printf("platform %s; gaps between the ticks of a 1 ms timer on the UI thread and the\n"
@@ -269,7 +268,7 @@ int stall(int seconds)
 int close_child(const QUrl &server, int requests)
 {
     QuoteClient quotes(server);
-    PriceFeed feed(&quotes, true);
+    PriceFeed feed([&quotes] { return PriceFeed::LiveData{&quotes, true}; });
     KestrandApp window(feed);
     window.show();
     // One asset after another: a refresh of an asset whose request is under

@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     const int toggles = argc > 1 ? std::max(10, std::atoi(argv[1])) : 10000;
 
-    kestrand::PriceFeed feed(nullptr, true);
+    kestrand::PriceFeed feed([] { return kestrand::PriceFeed::LiveData{nullptr, true}; });
     kestrand::KestrandApp window(feed);
     window.show();
     auto *button = window.findChild<QPushButton *>(QStringLiteral("btn_theme"));

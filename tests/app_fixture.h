@@ -25,7 +25,9 @@ struct AppFixture
 {
     explicit AppFixture(bool has_live_data = true)
         : quotes(std::make_unique<FakeQuoteSource>())
-        , feed(std::make_unique<PriceFeed>(quotes.get(), has_live_data))
+        , feed(std::make_unique<PriceFeed>([source = quotes.get(), has_live_data] {
+            return PriceFeed::LiveData{source, has_live_data};
+        }))
         , window(std::make_unique<KestrandApp>(*feed))
     {}
 

@@ -29,7 +29,7 @@ public:
         if (!ok && failure.kind == QuoteFailure::Kind::None)
             failure = {QuoteFailure::Kind::NoPrice, 200, std::nullopt};
         const auto &request = requests.at(index);
-        emit finished(request.id, request.symbol, ok, price, failure);
+        emit finished(request.id, request.symbol, price, failure);
     }
 
     struct Request

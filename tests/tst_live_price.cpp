@@ -70,7 +70,7 @@ struct LiveWindow
     }
 
     QuoteClient client;
-    PriceFeed feed{&client, true};
+    PriceFeed feed{[this] { return PriceFeed::LiveData{&client, true}; }};
     KestrandApp window{feed};
     ThemedCombo *combo = window.findChild<ThemedCombo *>(QStringLiteral("asset_combo"));
     QLabel *price = window.findChild<QLabel *>(QStringLiteral("lbl_price"));
@@ -114,12 +114,12 @@ public:
     explicit CountingSource(QuoteSource &inner)
         : m_inner(inner)
     {
-        connect(&inner, &QuoteSource::finished, this,
-                [this](quint64 id, const QString &symbol, bool ok, double price,
-                       const QuoteFailure &failure) {
-                    ++answers;
-                    emit finished(id, symbol, ok, price, failure);
-                });
+        connect(
+            &inner, &QuoteSource::finished, this,
+            [this](quint64 id, const QString &symbol, double price, const QuoteFailure &failure) {
+                ++answers;
+                emit finished(id, symbol, price, failure);
+            });
     }
     quint64 request_price(const QString &symbol) override
     {
@@ -191,7 +191,7 @@ void tst_LivePrice::price_row()
 
     QuoteClient client(base);
     client.set_timeout(400ms);
-    PriceFeed feed(&client, true);
+    PriceFeed feed([&client] { return PriceFeed::LiveData{&client, true}; });
     KestrandApp window(feed);
     auto *combo = window.findChild<ThemedCombo *>(QStringLiteral("asset_combo"));
     auto *price = window.findChild<QLabel *>(QStringLiteral("lbl_price"));
@@ -212,8 +212,9 @@ void tst_LivePrice::price_row()
         QVERIFY2(beats.size() >= 10, qPrintable(QString::number(beats.size())));
     if (Action(action) == Action::Answer) {
         QCOMPARE(server.requests.size(), 1);
-        const QByteArray symbol =
-            QUrl::toPercentEncoding(find_asset(asset) ? find_asset(asset)->symbol : QString());
+        const AssetSpec *entry = catalogue_entry(index);
+        QVERIFY(entry);
+        const QByteArray symbol = QUrl::toPercentEncoding(entry->symbol);
         QVERIFY(server.requests.first().startsWith("GET /v8/finance/chart/" + symbol +
                                                    "?range=1d&interval=1d HTTP/1.1\r\n"));
     }
@@ -327,7 +328,10 @@ void tst_LivePrice::stale_price()
     CountingSource counted(client);
     std::chrono::milliseconds now{0};
     PriceFeed feed(
-        &counted, true, nullptr,
+        [&counted] {
+            return PriceFeed::LiveData{&counted, true};
+        },
+        nullptr,
         FeedClocks{
             [&now] { return std::chrono::steady_clock::time_point(now); },
             [&now] { return QDateTime(QDate(2026, 12, 15), QTime(14, 0)).addMSecs(now.count()); },
@@ -445,9 +449,9 @@ void tst_LivePrice::refreshes_merge_while_under_way()
     QVERIFY2(server.request_count() <= 40, qPrintable(QString::number(server.request_count())));
     QVERIFY(most_open <= 1);
     for (const QList<QVariant> &report : std::as_const(shown))
-        QCOMPARE(report.at(0).value<PriceState>(), PriceState::Price);
+        QCOMPARE(report.at(0).value<PriceFeed::State>(), PriceFeed::State::Price);
     for (const QList<QVariant> &answer : std::as_const(answers))
-        QVERIFY(answer.at(2).toBool());
+        QCOMPARE(int(answer.at(3).value<QuoteFailure>().kind), int(QuoteFailure::Kind::None));
 }
 
 QTEST_MAIN(tst_LivePrice)

@@ -33,7 +33,7 @@ void tst_Minimised::minimised_asks_nothing()
     MiniHttpServer server(Action::Answer, http("200 OK", answer));
     QVERIFY(server.isListening());
     QuoteClient client(server.url());
-    PriceFeed feed(&client, true);
+    PriceFeed feed([&client] { return PriceFeed::LiveData{&client, true}; });
     KestrandApp window(feed);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -1,14 +1,17 @@
-// The price feed without a window: the catalogue it works from, what it asks
-// for and when, what it reports to the price row, stale answers, the refresh
-// cycle and the live-data check.
+// The price feed and the price row it reports to: the catalogue it works
+// from, what it asks for and when, what it reports to the row, stale answers,
+// the refresh cycle and the live-data check.
 
 #include "asset_catalogue.h"
 #include "fake_quote_source.h"
 #include "position_size.h"
 #include "price_feed.h"
+#include "price_link.h"
+#include "price_row.h"
 #include "reachability.h"
 
 #include <QDateTime>
+#include <QLabel>
 #ifdef Q_OS_LINUX
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -31,19 +34,37 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using State = PriceFeed::State;
+
+// The catalogue's entry the drop-down shows as name; null for a name it does
+// not have.
+const AssetSpec *entry(const QString &name)
+{
+    const auto it =
+        std::find_if(ASSET_DISPLAY_LIST.begin(), ASSET_DISPLAY_LIST.end(),
+                     [&name](const AssetSpec &candidate) { return candidate.name == name; });
+    return it == ASSET_DISPLAY_LIST.end() ? nullptr : &*it;
+}
+
+// Live data settled on quotes.
+PriceFeed::LiveDataCheck live(QuoteSource &quotes, bool available = true)
+{
+    return [&quotes, available] { return PriceFeed::LiveData{&quotes, available}; };
+}
+
 // A report to the price row in a few words, the price as the row rounds it.
-QString described(PriceState state, double price)
+QString described(State state, double price)
 {
     switch (state) {
-    case PriceState::NothingChosen:
+    case State::NothingChosen:
         return QStringLiteral("nothing chosen");
-    case PriceState::HeadingChosen:
+    case State::HeadingChosen:
         return QStringLiteral("heading chosen");
-    case PriceState::Price:
+    case State::Price:
         return QStringLiteral("price ") + QString::fromStdString(calc::format_grouped2(price));
-    case PriceState::PriceError:
+    case State::PriceError:
         return QStringLiteral("price error");
-    case PriceState::NoLiveData:
+    case State::NoLiveData:
         return QStringLiteral("no live data");
     }
     return {};
@@ -53,15 +74,15 @@ QString described(PriceState state, double price)
 QString last_report(const QSignalSpy &reports)
 {
     if (reports.isEmpty())
-        return described(PriceState::NothingChosen, 0);
+        return described(State::NothingChosen, 0);
     const QList<QVariant> &last = reports.constLast();
-    return described(last.at(0).value<PriceState>(), last.at(1).toDouble());
+    return described(last.at(0).value<State>(), last.at(1).toDouble());
 }
 
-qsizetype count_of(const QSignalSpy &reports, PriceState state)
+qsizetype count_of(const QSignalSpy &reports, State state)
 {
     return std::count_if(reports.begin(), reports.end(), [state](const QList<QVariant> &report) {
-        return report.at(0).value<PriceState>() == state;
+        return report.at(0).value<State>() == state;
     });
 }
 
@@ -69,13 +90,13 @@ qsizetype count_of(const QSignalSpy &reports, PriceState state)
 struct Feed
 {
     explicit Feed(bool has_live_data = true)
-        : feed(&quotes, has_live_data)
+        : feed(live(quotes, has_live_data))
     {}
 
     // What the row shows now.
     [[nodiscard]] QString shown() const { return last_report(reports); }
     // How often the feed said live data is missing.
-    [[nodiscard]] qsizetype missing() const { return count_of(reports, PriceState::NoLiveData); }
+    [[nodiscard]] qsizetype missing() const { return count_of(reports, State::NoLiveData); }
 
     [[nodiscard]] QTimer *timer() const
     {
@@ -100,6 +121,7 @@ struct PacedFeed
         : script(std::move(answer))
     {
         feed.findChild<QTimer *>(QStringLiteral("price_timer"))->stop();
+        connect_price_row(feed, row);
         QObject::connect(&quotes, &FakeQuoteSource::asked, &quotes, [this] {
             const auto n = int(quotes.requests.size() - 1);
             asked_at.append(int(now.count() / 1000));
@@ -132,18 +154,17 @@ struct PacedFeed
     QList<int> asked_at; // seconds
     FakeQuoteSource quotes;
     PriceFeed feed{
-        &quotes, true, nullptr,
+        live(quotes), nullptr,
         FeedClocks{
             [this] { return std::chrono::steady_clock::time_point(now); },
             [this] { return QDateTime(QDate(2026, 12, 15), QTime(14, 0)).addMSecs(now.count()); },
             [this] { return jitter; }}};
-    QSignalSpy details{&feed, &PriceFeed::detail_changed};
     QSignalSpy held_back{&feed, &PriceFeed::held_back};
+    // The row the window shows the feed in, with the tool tip's words.
+    PriceRow row;
+    QLabel *lbl_price = row.findChild<QLabel *>(QStringLiteral("lbl_price"));
 
-    [[nodiscard]] QString detail() const
-    {
-        return details.isEmpty() ? QString() : details.constLast().at(0).toString();
-    }
+    [[nodiscard]] QString detail() const { return lbl_price->toolTip(); }
 };
 
 QuoteFailure refused(std::optional<std::chrono::seconds> retry_after = std::nullopt)
@@ -189,38 +210,37 @@ private slots:
 
 void tst_PriceFeed::catalogue()
 {
-    // Every heading contains "---" and no asset's name does, so the table and
-    // the rule by which the program knows a heading agree; every asset stands
-    // under its own group's heading, with a symbol of its own and a value.
+    // A heading is any entry whose text contains "---": those entries, and
+    // no others, are marked as headings. Every asset stands under a heading,
+    // with a symbol of its own and a value; each entry is found at its
+    // index, and no entry outside the table.
     QStringList names;
     QStringList symbols;
-    const AssetSpec *heading = nullptr;
-    for (const AssetSpec &entry : ASSET_DISPLAY_LIST) {
-        QCOMPARE(is_group_heading(entry.name), entry.heading);
+    for (size_t i = 0; i < ASSET_DISPLAY_LIST.size(); ++i) {
+        const AssetSpec &entry = ASSET_DISPLAY_LIST[i];
+        QCOMPARE(entry.name.contains(QStringLiteral("---")), entry.heading);
+        QCOMPARE(catalogue_entry(qsizetype(i)), &entry);
         QVERIFY2(!names.contains(entry.name), qPrintable(entry.name));
         names.append(entry.name);
         if (entry.heading) {
-            QVERIFY2(!heading || heading->group != entry.group, qPrintable(entry.name));
-            heading = &entry;
-            QVERIFY(!find_asset(entry.name));
             QVERIFY(entry.symbol.isEmpty());
+            QCOMPARE(entry.val, 0);
             continue;
         }
-        QVERIFY2(heading && heading->group == entry.group, qPrintable(entry.name));
-        QCOMPARE(find_asset(entry.name), &entry);
+        QVERIFY2(ASSET_DISPLAY_LIST.front().heading, qPrintable(entry.name));
         QVERIFY2(!entry.symbol.isEmpty() && !symbols.contains(entry.symbol),
                  qPrintable(entry.name));
         symbols.append(entry.symbol);
         QVERIFY2(entry.val > 0, qPrintable(entry.name));
     }
     QCOMPARE(asset_display_texts(), names);
-    QCOMPARE(find_asset(QStringLiteral("XAUUSD (Gold)"))->symbol, QStringLiteral("GC=F"));
-    QCOMPARE(find_asset(QStringLiteral("USDJPY"))->val, 7);
-    QVERIFY(!find_asset(QString()));
+    QCOMPARE(entry(QStringLiteral("XAUUSD (Gold)"))->symbol, QStringLiteral("GC=F"));
+    QCOMPARE(entry(QStringLiteral("USDJPY"))->val, 7);
+    QVERIFY(!catalogue_entry(-1));
+    QVERIFY(!catalogue_entry(qsizetype(ASSET_DISPLAY_LIST.size())));
 
     // The start-up tick asks for nothing while nothing is chosen.
     Feed f;
-    QCOMPARE(f.feed.asset(), QString());
     QVERIFY(f.quotes.requests.isEmpty());
     QVERIFY(f.reports.isEmpty());
 }
@@ -245,24 +265,23 @@ void tst_PriceFeed::choosing_asks_for_the_price()
     QFETCH(QString, asset);
     QFETCH(QString, symbol);
     Feed f;
-    f.feed.choose(asset);
-    QCOMPARE(f.feed.asset(), asset);
+    f.feed.choose(entry(asset));
     QCOMPARE(f.quotes.requests.size(), 1);
     QCOMPARE(f.quotes.requests.first().symbol, symbol);
     // The same choice again while its request is under way sends nothing
     // more; once the answer came, it asks again.
-    f.feed.choose(asset);
+    f.feed.choose(entry(asset));
     QCOMPARE(f.quotes.requests.size(), 1);
     QVERIFY(f.reports.isEmpty());
     f.quotes.answer(0, true, 1.5);
-    f.feed.choose(asset);
+    f.feed.choose(entry(asset));
     QCOMPARE(f.quotes.requests.size(), 2);
 }
 
 void tst_PriceFeed::heading_asks_for_an_asset()
 {
     Feed f;
-    f.feed.choose(QStringLiteral("--- CRYPTO ---"));
+    f.feed.choose(entry(QStringLiteral("--- CRYPTO ---")));
     QCOMPARE(f.shown(), QStringLiteral("heading chosen"));
     QCOMPARE(f.reports.size(), 1);
     QVERIFY(f.missing() == 0);
@@ -287,11 +306,11 @@ void tst_PriceFeed::answers_are_reported()
     QFETCH(bool, ok);
     QFETCH(double, price);
     Feed f;
-    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.choose(entry(QStringLiteral("EURUSD")));
     f.quotes.answer(0, ok, price);
     QCOMPARE(f.reports.size(), 1);
     const QList<QVariant> &report = f.reports.constFirst();
-    QCOMPARE(report.at(0).value<PriceState>(), ok ? PriceState::Price : PriceState::PriceError);
+    QCOMPARE(report.at(0).value<State>(), ok ? State::Price : State::PriceError);
     if (ok) {
         const double reported = report.at(1).toDouble();
         QVERIFY(reported == price || (std::isnan(price) && std::isnan(reported)));
@@ -302,8 +321,8 @@ void tst_PriceFeed::answers_are_reported()
 void tst_PriceFeed::stale_answers_are_dropped()
 {
     Feed f;
-    f.feed.choose(QStringLiteral("XAUUSD (Gold)")); // request 0
-    f.feed.choose(QStringLiteral("BTCUSD"));        // request 1
+    f.feed.choose(entry(QStringLiteral("XAUUSD (Gold)"))); // request 0
+    f.feed.choose(entry(QStringLiteral("BTCUSD")));        // request 1
     f.quotes.answer(1, true, 97208.17);
     QCOMPARE(f.shown(), QStringLiteral("price 97,208.17"));
     // Gold's late answer must not show under BTCUSD, price or error.
@@ -328,13 +347,13 @@ void tst_PriceFeed::stale_answers_are_dropped()
 
     // Back to gold: BTCUSD's price goes at once, and an answer of gold's
     // is again welcome, even an old one.
-    f.feed.choose(QStringLiteral("XAUUSD (Gold)")); // request 5
+    f.feed.choose(entry(QStringLiteral("XAUUSD (Gold)"))); // request 5
     QCOMPARE(f.shown(), QStringLiteral("nothing chosen"));
     f.quotes.answer(0, true, 2952.5);
     QCOMPARE(f.shown(), QStringLiteral("price 2,952.50"));
 
     // Nothing shows once a heading is chosen.
-    f.feed.choose(QStringLiteral("--- FOREX ---"));
+    f.feed.choose(entry(QStringLiteral("--- FOREX ---")));
     f.quotes.answer(5, true, 2960);
     QCOMPARE(f.shown(), QStringLiteral("heading chosen"));
 }
@@ -345,20 +364,32 @@ void tst_PriceFeed::stale_answers_are_dropped()
 void tst_PriceFeed::row_clears_for_another_asset()
 {
     Feed f;
-    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.choose(entry(QStringLiteral("EURUSD")));
     f.quotes.answer(0, true, 1.0436);
     f.feed.refresh();
     QCOMPARE(f.shown(), QStringLiteral("price 1.04"));
     f.quotes.answer(1, true, 1.0437);
-    f.feed.choose(QStringLiteral("GBPUSD"));
+    f.feed.choose(entry(QStringLiteral("GBPUSD")));
     QCOMPARE(f.shown(), QStringLiteral("nothing chosen"));
     f.quotes.answer(2, true, 1.2611);
     QCOMPARE(f.shown(), QStringLiteral("price 1.26"));
     // An error of another asset's goes too.
     f.feed.refresh();
     f.quotes.answer(3, false, 0);
-    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.choose(entry(QStringLiteral("EURUSD")));
     QCOMPARE(f.shown(), QStringLiteral("nothing chosen"));
+
+    // Choosing nothing (an entry the catalogue lacks) drops the price shown,
+    // shows none that comes late and asks for none.
+    f.quotes.answer(4, true, 1.0438);
+    f.feed.refresh(); // request 5
+    QCOMPARE(f.shown(), QStringLiteral("price 1.04"));
+    f.feed.choose(nullptr);
+    QCOMPARE(f.shown(), QStringLiteral("nothing chosen"));
+    f.quotes.answer(5, true, 1.0439);
+    QCOMPARE(f.shown(), QStringLiteral("nothing chosen"));
+    f.feed.refresh();
+    QCOMPARE(f.quotes.requests.size(), 6);
 }
 
 void tst_PriceFeed::timer_fetches_only_for_an_asset()
@@ -377,7 +408,7 @@ void tst_PriceFeed::timer_fetches_only_for_an_asset()
     QVERIFY(f.quotes.requests.isEmpty());
     QVERIFY(f.reports.isEmpty());
 
-    f.feed.choose(QStringLiteral("--- FUTURES / INDICES ---"));
+    f.feed.choose(entry(QStringLiteral("--- FUTURES / INDICES ---")));
     ticks.clear();
     QTRY_VERIFY(ticks.size() >= 3);
     QVERIFY(f.quotes.requests.isEmpty());
@@ -387,7 +418,7 @@ void tst_PriceFeed::timer_fetches_only_for_an_asset()
     // Answered at once, so that every tick may ask.
     QObject::connect(&f.quotes, &FakeQuoteSource::asked, &f.quotes,
                      [&f] { f.quotes.answer(int(f.quotes.requests.size() - 1), true, 1.0); });
-    f.feed.choose(QStringLiteral("NAS100 (Nasdaq)"));
+    f.feed.choose(entry(QStringLiteral("NAS100 (Nasdaq)")));
     // The cycle keeps re-arming itself: several ticks, each one fetch.
     QTRY_VERIFY(f.quotes.requests.size() >= 4);
     for (const auto &request : std::as_const(f.quotes.requests))
@@ -395,7 +426,7 @@ void tst_PriceFeed::timer_fetches_only_for_an_asset()
     QVERIFY(timer->isActive());
 
     // The cycle follows a new choice.
-    f.feed.choose(QStringLiteral("ETHUSD"));
+    f.feed.choose(entry(QStringLiteral("ETHUSD")));
     const qsizetype before = f.quotes.requests.size();
     QTRY_VERIFY(f.quotes.requests.size() > before + 1);
     QCOMPARE(f.quotes.requests.constLast().symbol, QStringLiteral("ETH-USD"));
@@ -406,11 +437,11 @@ void tst_PriceFeed::refresh()
     Feed f;
     f.feed.refresh();
     QVERIFY(f.quotes.requests.isEmpty());
-    f.feed.choose(QStringLiteral("--- CRYPTO ---"));
+    f.feed.choose(entry(QStringLiteral("--- CRYPTO ---")));
     f.feed.refresh();
     QVERIFY(f.quotes.requests.isEmpty());
 
-    f.feed.choose(QStringLiteral("ETHUSD"));
+    f.feed.choose(entry(QStringLiteral("ETHUSD")));
     f.quotes.answer(0, false, 0);
     f.feed.refresh();
     QCOMPARE(f.quotes.requests.size(), 2);
@@ -427,12 +458,12 @@ void tst_PriceFeed::unavailable_live_data()
     QTRY_VERIFY(ticks.size() >= 3);
     QVERIFY(f.reports.isEmpty());
 
-    f.feed.choose(QStringLiteral("SOLUSD"));
+    f.feed.choose(entry(QStringLiteral("SOLUSD")));
     QCOMPARE(f.shown(), QStringLiteral("no live data"));
     QCOMPARE(f.missing(), 1);
 
     // The cycle never asks; an explicit refresh says it again.
-    f.feed.choose(QStringLiteral("--- CRYPTO ---"));
+    f.feed.choose(entry(QStringLiteral("--- CRYPTO ---")));
     QCOMPARE(f.shown(), QStringLiteral("heading chosen"));
     ticks.clear();
     QTRY_VERIFY(ticks.size() >= 3);
@@ -488,7 +519,7 @@ void tst_PriceFeed::live_data_settled_once_on_first_need()
         QSignalSpy ticks(timer, &QTimer::timeout);
         QTRY_VERIFY(ticks.size() >= 3);
     } else if (first == u"choose") {
-        feed.choose(QStringLiteral("ETHUSD"));
+        feed.choose(entry(QStringLiteral("ETHUSD")));
     } else if (first == u"refresh") {
         feed.refresh();
     } else {
@@ -498,7 +529,7 @@ void tst_PriceFeed::live_data_settled_once_on_first_need()
     QCOMPARE(shown(), price_text);
 
     feed.settle_live_data();
-    feed.choose(QStringLiteral("BTCUSD"));
+    feed.choose(entry(QStringLiteral("BTCUSD")));
     feed.refresh();
     QCOMPARE(ran, 1);
     if (!available) {
@@ -577,7 +608,7 @@ void tst_PriceFeed::pacing()
 
     PacedFeed f(script);
     f.jitter = jitter;
-    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.choose(entry(QStringLiteral("EURUSD")));
     f.run_for(600);
     QCOMPARE(f.asked_at, asked_at);
 }
@@ -615,7 +646,7 @@ void tst_PriceFeed::detail()
     QFETCH(QString, detail);
     PacedFeed f([failure](int) { return failure; });
     QSignalSpy reports(&f.feed, &PriceFeed::state_changed);
-    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.choose(entry(QStringLiteral("EURUSD")));
     QCOMPARE(f.detail(), detail);
     QCOMPARE(last_report(reports), failure.kind == Kind::None ? QStringLiteral("price 1.04")
                                                               : QStringLiteral("price error"));
@@ -624,16 +655,16 @@ void tst_PriceFeed::detail()
 void tst_PriceFeed::refresh_inside_a_wait_says_so()
 {
     PacedFeed f([](int) { return refused(60s); });
-    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.choose(entry(QStringLiteral("EURUSD")));
     QCOMPARE(f.asked_at, QList<int>{0});
     f.now += 10s;
     f.feed.refresh();
-    f.feed.choose(QStringLiteral("GBPUSD"));
+    f.feed.choose(entry(QStringLiteral("GBPUSD")));
     QCOMPARE(f.asked_at, QList<int>{0});
     QCOMPARE(f.held_back.size(), 2);
-    QCOMPARE(f.held_back.constLast().at(0).toString(),
-             QStringLiteral("The price service refused: too many requests at 14:00:00. "
-                            "Next try at 14:01:00"));
+    // The row says it at once, and keeps it in its tool tip.
+    QCOMPARE(f.detail(), QStringLiteral("The price service refused: too many requests at 14:00:00. "
+                                        "Next try at 14:01:00"));
     f.run_for(50);
     QCOMPARE(f.asked_at, (QList<int>{0, 60}));
 }
@@ -644,8 +675,8 @@ void tst_PriceFeed::refresh_inside_a_wait_says_so()
 void tst_PriceFeed::wait_told_by_the_failure_that_set_it()
 {
     PacedFeed f;
-    f.feed.choose(QStringLiteral("GBPUSD"));
-    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.choose(entry(QStringLiteral("GBPUSD")));
+    f.feed.choose(entry(QStringLiteral("EURUSD")));
     f.feed.refresh();
     QCOMPARE(f.asked_at, (QList<int>{0, 0}));
     f.quotes.answer(0, false, 0, refused(600s));
@@ -654,7 +685,7 @@ void tst_PriceFeed::wait_told_by_the_failure_that_set_it()
     QCOMPARE(f.detail(), QStringLiteral("No answer from the price service within the time "
                                         "limit at 14:00:01. Next try at 14:10:00"));
     f.now += 1s;
-    f.feed.choose(QStringLiteral("BTCUSD"));
+    f.feed.choose(entry(QStringLiteral("BTCUSD")));
     QCOMPARE(f.detail(), QStringLiteral("The price service refused: too many requests at "
                                         "14:00:00. Next try at 14:10:00"));
     QCOMPARE(f.asked_at.size(), 2);
@@ -667,14 +698,15 @@ void tst_PriceFeed::next_try_comes_with_a_tick()
 {
     FakeQuoteSource quotes;
     const auto start = std::chrono::steady_clock::now();
-    PriceFeed feed(&quotes, true, nullptr,
+    PriceFeed feed(live(quotes), nullptr,
                    FeedClocks{[start] { return start; },
                               [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 0)); },
                               [] { return 0.999; }});
-    QSignalSpy details(&feed, &PriceFeed::detail_changed);
-    feed.choose(QStringLiteral("EURUSD"));
+    PriceRow row;
+    connect_price_row(feed, row);
+    feed.choose(entry(QStringLiteral("EURUSD")));
     quotes.answer(0, false, 0, refused(12s));
-    QCOMPARE(details.constLast().at(0).toString(),
+    QCOMPARE(row.findChild<QLabel *>(QStringLiteral("lbl_price"))->toolTip(),
              QStringLiteral("The price service refused: too many requests at 14:00:00. "
                             "Next try at 14:00:15"));
 }
@@ -682,7 +714,7 @@ void tst_PriceFeed::next_try_comes_with_a_tick()
 void tst_PriceFeed::minimised_asks_nothing()
 {
     PacedFeed f([](int) { return QuoteFailure{}; });
-    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.choose(entry(QStringLiteral("EURUSD")));
     f.feed.set_paused(true);
     f.run_for(30);
     f.feed.refresh();
@@ -697,7 +729,7 @@ void tst_PriceFeed::minimised_asks_nothing()
 
     // Shown again inside a wait: nothing until it ends.
     PacedFeed g([](int) { return refused(60s); });
-    g.feed.choose(QStringLiteral("EURUSD"));
+    g.feed.choose(entry(QStringLiteral("EURUSD")));
     g.feed.set_paused(true);
     g.run_for(30);
     g.feed.set_paused(false);
@@ -708,7 +740,7 @@ void tst_PriceFeed::minimised_asks_nothing()
 void tst_PriceFeed::offline_asks_nothing()
 {
     PacedFeed f([](int) { return QuoteFailure{}; });
-    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.choose(entry(QStringLiteral("EURUSD")));
     f.now += 1s;
     f.feed.set_online(false);
     QCOMPARE(f.detail(), QStringLiteral("No network since 14:00:01: the price is asked for "
@@ -761,7 +793,7 @@ void tst_PriceFeed::online_as_the_system_says()
         information->reachability() != QNetworkInformation::Reachability::Disconnected;
     qInfo() << information->backendName() << information->reachability();
 #endif
-    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.choose(entry(QStringLiteral("EURUSD")));
     QCOMPARE(f.asked_at.size(), online ? 1 : 0);
 }
 
@@ -771,7 +803,7 @@ void tst_PriceFeed::online_as_the_system_says()
 void tst_PriceFeed::clock_jumps()
 {
     PacedFeed f([](int) { return refused(300s); });
-    f.feed.choose(QStringLiteral("EURUSD"));
+    f.feed.choose(entry(QStringLiteral("EURUSD")));
     f.now += 6h; // a night's sleep
     f.tick();
     QCOMPARE(f.asked_at.size(), 2);
@@ -782,5 +814,5 @@ void tst_PriceFeed::clock_jumps()
     QCOMPARE(f.asked_at.size(), 3);
 }
 
-QTEST_GUILESS_MAIN(tst_PriceFeed)
+QTEST_MAIN(tst_PriceFeed)
 #include "tst_price_feed.moc"

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
-#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -40,6 +39,12 @@ using namespace kestrand::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Whether the finished() that args holds brought a price.
+bool brought_price(const QList<QVariant> &args)
+{
+    return args.at(3).value<QuoteFailure>().kind == QuoteFailure::Kind::None;
+}
 
 QByteArray with_price(const QByteArray &price_json)
 {
@@ -116,7 +121,6 @@ private slots:
 
     void every_request_finishes_once();
 
-    void destroying_client_aborts_hanging_requests_data();
     void destroying_client_aborts_hanging_requests();
 
     void destroying_client_with_a_failure_on_its_way();
@@ -288,9 +292,9 @@ void tst_QuoteClient::answers()
     const QList<QVariant> args = ask_once(action, answer, std::chrono::milliseconds(timeout_ms));
     QVERIFY2(!args.isEmpty(), "the request did not finish once");
     QCOMPARE(args.at(1).toString(), QStringLiteral("EURUSD=X"));
-    QCOMPARE(args.at(2).toBool(), ok);
+    QCOMPARE(brought_price(args), ok);
     if (ok)
-        QCOMPARE(args.at(3).toDouble(), price);
+        QCOMPARE(args.at(2).toDouble(), price);
 }
 
 void tst_QuoteClient::retry_after_data()
@@ -388,8 +392,8 @@ void tst_QuoteClient::failures()
 
     const QList<QVariant> args = ask_once(action, answer, 300ms);
     QVERIFY2(!args.isEmpty(), "the request did not finish once");
-    QCOMPARE(args.at(2).toBool(), false);
-    const auto failure = args.at(4).value<QuoteFailure>();
+    QCOMPARE(brought_price(args), false);
+    const auto failure = args.at(3).value<QuoteFailure>();
     QCOMPARE(int(failure.kind), int(expected.kind));
     QCOMPARE(failure.http_status, expected.http_status);
     QCOMPARE(failure.retry_after.has_value(), expected.retry_after.has_value());
@@ -452,7 +456,7 @@ void tst_QuoteClient::invalid_symbol_fails_later()
     QCOMPARE(spy.size(), 0);
     QTRY_COMPARE(spy.size(), 1);
     QCOMPARE(spy.first().at(0).toULongLong(), id);
-    QCOMPARE(spy.first().at(2).toBool(), false);
+    QCOMPARE(brought_price(spy.first()), false);
     QCOMPARE(server.requests.size(), 0);
 }
 
@@ -485,29 +489,18 @@ void tst_QuoteClient::every_request_finishes_once()
     QCOMPARE(spy.size(), symbols.size());
     QHash<quint64, QString> finished;
     for (const QList<QVariant> &args : spy) {
-        QVERIFY(args.at(2).toBool());
-        QCOMPARE(args.at(3).toDouble(), 2952.5);
+        QVERIFY(brought_price(args));
+        QCOMPARE(args.at(2).toDouble(), 2952.5);
         finished.insert(args.at(0).toULongLong(), args.at(1).toString());
     }
     for (qsizetype i = 0; i < ids.size(); ++i)
         QCOMPARE(finished.value(ids.at(i)), symbols.at(i));
 }
 
-void tst_QuoteClient::destroying_client_aborts_hanging_requests_data()
-{
-    QTest::addColumn<bool>("shared_network");
-    QTest::newRow("own network manager") << false;
-    QTest::newRow("shared network manager") << true;
-}
-
 void tst_QuoteClient::destroying_client_aborts_hanging_requests()
 {
-    QFETCH(bool, shared_network);
-
     MiniHttpServer server(Action::Hang, {});
-    QNetworkAccessManager network;
-    auto client = shared_network ? std::make_unique<QuoteClient>(server.url(), &network)
-                                 : std::make_unique<QuoteClient>(server.url());
+    auto client = std::make_unique<QuoteClient>(server.url());
     QSignalSpy spy(client.get(), &QuoteSource::finished);
 
     int ticks = 0;
@@ -538,8 +531,7 @@ void tst_QuoteClient::destroying_client_with_a_failure_on_its_way()
     MiniHttpServer server(Action::Refused, {});
     const QUrl base = server.url();
     server.close();
-    QNetworkAccessManager network;
-    auto client = std::make_unique<QuoteClient>(base, &network);
+    auto client = std::make_unique<QuoteClient>(base);
     QSignalSpy spy(client.get(), &QuoteSource::finished);
     client->request_price(QStringLiteral("EURUSD=X"));
     // Holds the event loop still while the network thread fails the
@@ -563,7 +555,7 @@ void tst_QuoteClient::one_kept_alive_connection()
     for (int n = 1; n <= 3; ++n) {
         client.request_price(QStringLiteral("EURUSD=X"));
         QTRY_COMPARE(spy.size(), n);
-        QVERIFY(spy.constLast().at(2).toBool());
+        QVERIFY(brought_price(spy.constLast()));
     }
     QCOMPARE(server.request_count(), 3);
     QCOMPARE(server.connection_count(), 1);
@@ -625,7 +617,7 @@ void tst_QuoteClient::hostile_http2_server()
     QSignalSpy spy(&client, &QuoteSource::finished);
     client.request_price(QStringLiteral("EURUSD=X"));
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 5000);
-    QCOMPARE(spy.constFirst().at(2).toBool(), false);
+    QCOMPARE(brought_price(spy.constFirst()), false);
     // The flood goes on for a while with nothing asked.
     QTest::qWait(500);
     heartbeat.stop();

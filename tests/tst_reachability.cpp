@@ -2,6 +2,7 @@
 // a private bus in place of the system's, and on it a stand-in for
 // NetworkManager that says what each case needs, says nothing, or leaves.
 
+#include "asset_catalogue.h"
 #include "fake_quote_source.h"
 #include "price_feed.h"
 #include "reachability.h"
@@ -171,23 +172,23 @@ struct Feed
     bool asks()
     {
         const auto before = quotes.requests.size();
-        feed.choose(QStringLiteral("EURUSD"));
+        feed.choose(&ASSET_DISPLAY_LIST[1]); // EURUSD
         const bool asked = quotes.requests.size() > before;
         if (asked)
             quotes.answer(int(quotes.requests.size() - 1), true, 1.08);
-        feed.choose(QString());
+        feed.choose(nullptr);
         return asked;
     }
     FakeQuoteSource quotes;
-    PriceFeed feed{&quotes, true};
+    PriceFeed feed{[this] { return PriceFeed::LiveData{&quotes, true}; }};
     QSignalSpy details{&feed, &PriceFeed::detail_changed};
-    // Whether the row was ever told the machine is offline.
-    bool said_offline() const
+    QSignalSpy held_back{&feed, &PriceFeed::held_back};
+    static bool offline(const QList<QVariant> &args)
     {
-        return std::any_of(details.cbegin(), details.cend(), [](const QList<QVariant> &args) {
-            return args.at(0).toString().startsWith(QStringLiteral("No network since"));
-        });
+        return args.at(0).value<PriceFeed::Detail>().said == PriceFeed::Detail::Said::Offline;
     }
+    // Whether the row was ever told the machine is offline.
+    bool said_offline() const { return std::any_of(details.cbegin(), details.cend(), offline); }
 };
 
 } // namespace
@@ -219,7 +220,7 @@ void tst_Reachability::state_at_start()
     settle();
     QCOMPARE(f.asks(), online);
     if (!online)
-        QVERIFY(f.details.last().at(0).toString().startsWith(QStringLiteral("No network since")));
+        QVERIFY(!f.held_back.isEmpty() && Feed::offline(f.held_back.last()));
 }
 
 void tst_Reachability::state_changes_data()

@@ -239,7 +239,8 @@ void tst_TradingDay::a_day_of_refreshes_and_typing()
     QuoteClient client(server.url());
     Answers answers;
     connect(&client, &QuoteSource::finished, this,
-            [&answers](quint64 id, const QString &, bool ok, double price) {
+            [&answers](quint64 id, const QString &, double price, const QuoteFailure &failure) {
+                const bool ok = failure.kind == QuoteFailure::Kind::None;
                 ++answers.received;
                 answers.ok += ok;
                 if (id > answers.newest_id) {
@@ -254,7 +255,7 @@ void tst_TradingDay::a_day_of_refreshes_and_typing()
     // that every tick asks.
     FeedClocks clocks;
     clocks.steady = [at = std::chrono::steady_clock::now()]() mutable { return at += 10min; };
-    PriceFeed feed(&client, true, nullptr, clocks);
+    PriceFeed feed([&client] { return PriceFeed::LiveData{&client, true}; }, nullptr, clocks);
     auto window = std::make_unique<KestrandApp>(feed);
     Typist typist(*window);
     QTimer *cycle = feed.findChild<QTimer *>(QStringLiteral("price_timer"));

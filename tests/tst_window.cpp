@@ -87,6 +87,8 @@ private slots:
     void choosing_fills_asset_value();
     void choosing_again_replaces_typed_value();
     void heading_asks_for_an_asset();
+    void item_without_entry_chooses_nothing_data();
+    void item_without_entry_chooses_nothing();
     void price_row_shows_answers_data();
     void price_row_shows_answers();
     void refresh_button();
@@ -595,13 +597,15 @@ void tst_Window::drop_down_and_price_row()
 {
     AppFixture f;
     QCOMPARE(f.asset_combo->count(), qsizetype(ASSET_DISPLAY_LIST.size()));
-    for (int i = 0; i < f.asset_combo->count(); ++i)
+    // Each item carries its entry's index in the catalogue.
+    for (int i = 0; i < f.asset_combo->count(); ++i) {
         QCOMPARE(f.asset_combo->itemText(i), ASSET_DISPLAY_LIST[size_t(i)].name);
+        QCOMPARE(f.asset_combo->itemData(i), QVariant(i));
+    }
     QCOMPARE(f.asset_combo->itemText(0), QStringLiteral("--- FOREX ---"));
     QCOMPARE(f.asset_combo->itemText(f.asset_combo->count() - 1), QStringLiteral("XRPUSD"));
     QVERIFY(!f.asset_combo->isEditable());
     QCOMPARE(f.asset_combo->currentText(), QString());
-    QCOMPARE(f.feed->asset(), QString());
     QCOMPARE(f.lbl_price->text(), QStringLiteral("Live Price: --"));
     QCOMPARE(f.asset_combo->accessibleName(), QStringLiteral("Select Asset"));
     QCOMPARE(f.btn_refresh->text(), QStringLiteral("↻"));
@@ -680,6 +684,42 @@ void tst_Window::heading_asks_for_an_asset()
     // The figures are those for the asset value the field holds.
     QCOMPARE(f.lbl_lots->text(), QStringLiteral("4.17"));
     QVERIFY(f.quotes->requests.isEmpty());
+}
+
+void tst_Window::item_without_entry_chooses_nothing_data()
+{
+    QTest::addColumn<QVariant>("data");
+    QTest::newRow("no item data") << QVariant();
+    QTest::newRow("index past the table") << QVariant(int(ASSET_DISPLAY_LIST.size()));
+    QTest::newRow("negative index") << QVariant(-1);
+    QTest::newRow("a text, not an index") << QVariant(QStringLiteral("1"));
+}
+
+// An item the catalogue has no entry for (a later edit of the table gone
+// wrong): the window chooses nothing, shows its own texts, never another
+// asset's price, and asks for no price.
+void tst_Window::item_without_entry_chooses_nothing()
+{
+    QFETCH(QVariant, data);
+    AppFixture f;
+    f.choose(QStringLiteral("USDJPY"));
+    f.quotes->answer(0, true, 155.2);
+    QCOMPARE(f.lbl_price->text(), QStringLiteral("Live: 155.20"));
+    QTest::mouseClick(f.btn_refresh, Qt::LeftButton); // request 1, under way
+    f.asset_combo->addItem(QStringLiteral("EURUSD"), data);
+    const int index = f.asset_combo->count() - 1;
+    f.asset_combo->setCurrentIndex(index);
+    emit f.asset_combo->activated(index);
+
+    QCOMPARE(f.lbl_price->text(), QStringLiteral("Live Price: --"));
+    QCOMPARE(f.lbl_price->toolTip(), QString());
+    QCOMPARE(f.entry_asset->text(), QStringLiteral("7"));
+    QCOMPARE(f.lbl_lots->text(), QStringLiteral("7.14"));
+    f.quotes->answer(1, true, 155.3);
+    QCOMPARE(f.lbl_price->text(), QStringLiteral("Live Price: --"));
+    QTest::mouseClick(f.btn_refresh, Qt::LeftButton);
+    QMetaObject::invokeMethod(f.price_timer(), "timeout");
+    QCOMPARE(f.quotes->requests.size(), 2);
 }
 
 void tst_Window::price_row_shows_answers_data()

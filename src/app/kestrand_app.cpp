@@ -12,6 +12,7 @@
 #include "palette.h"
 #include "position_size.h"
 #include "price_feed.h"
+#include "price_link.h"
 #include "price_row.h"
 #include "results_panel.h"
 #include "screen_fit.h"
@@ -165,10 +166,7 @@ void KestrandApp::connect_parts()
 
     // activated comes with every choice, also of the entry already shown.
     connect(m_asset_combo, &QComboBox::activated, this, &KestrandApp::on_asset_select);
-    connect(m_price_frame, &PriceRow::refresh_clicked, &m_price_feed, &PriceFeed::refresh);
-    connect(&m_price_feed, &PriceFeed::state_changed, m_price_frame, &PriceRow::show_state);
-    connect(&m_price_feed, &PriceFeed::detail_changed, m_price_frame, &PriceRow::set_detail);
-    connect(&m_price_feed, &PriceFeed::held_back, m_price_frame, &PriceRow::show_held_back);
+    connect_price_row(m_price_feed, *m_price_frame);
 
     // Anywhere in the window: the figure goes into the order ticket next.
     // Ctrl+C keeps its meaning in the inputs.
@@ -221,10 +219,14 @@ void KestrandApp::calculate()
 
 void KestrandApp::on_asset_select(int index)
 {
-    const QString chosen = m_asset_combo->itemText(index);
-    m_price_feed.choose(chosen);
-    if (const AssetSpec *asset = find_asset(chosen)) {
-        m_entry_asset->set_text(QString::number(asset->val));
+    // Each item carries its entry's place in the catalogue; an item without
+    // one, or with one the catalogue does not have, chooses nothing.
+    const QVariant place = m_asset_combo->itemData(index);
+    const AssetSpec *entry =
+        place.metaType() == QMetaType::fromType<int>() ? catalogue_entry(place.toInt()) : nullptr;
+    m_price_feed.choose(entry);
+    if (entry && !entry->heading) {
+        m_entry_asset->set_text(QString::number(entry->val));
         calculate();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "price_state.h"
+#include "quote_source.h"
 #include "request_pacer.h"
 
 #include <QDateTime>
@@ -11,13 +11,13 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QTimer;
 
 namespace kestrand {
 
-class QuoteSource;
-struct QuoteFailure;
+struct AssetSpec;
 
 // The clocks a price feed reads and its source of jitter; tests turn them by
 // hand.
@@ -29,12 +29,12 @@ struct FeedClocks
 };
 
 // The live price of the chosen asset, and what the price row has to say about
-// it (PriceState; the row turns that into its text). The price is asked for
-// when the trader picks an asset, on refresh(), and on every tick of a
-// 5-second cycle while an asset is chosen. Of the answers, only those for
-// the asset still chosen, and no older than one already shown, come through;
-// the row never keeps another asset's price or error once a new asset is
-// chosen. Whether live data works at all is settled once, at
+// it, as facts (State and Detail; the row puts them into words). The price
+// is asked for when the trader picks an asset, on refresh(), and on every
+// tick of a 5-second cycle while an asset is chosen. Of the answers, only
+// those for the asset still chosen, and no older than one already shown,
+// come through; the row never keeps another asset's price or error once a
+// new asset is chosen. Whether live data works at all is settled once, at
 // settle_live_data() or the first time a price is asked for, whichever comes
 // first; without it the row tells the trader to restart (NoLiveData).
 //
@@ -46,6 +46,8 @@ struct FeedClocks
 // at once and says why (held_back). A price not refreshed for three cycles
 // turns to a price error too. The row's tool tip (detail_changed) tells when
 // the shown price came, or why there is none and when the next try will be.
+// Picking nothing (an entry the catalogue does not have) drops what the row
+// shows and asks for nothing.
 class PriceFeed : public QObject
 {
     Q_OBJECT
@@ -59,28 +61,50 @@ public:
         bool available = false;
     };
     using LiveDataCheck = std::function<LiveData()>;
-    using Clocks = FeedClocks;
+
+    // What the price row says.
+    enum class State {
+        NothingChosen, // no asset picked
+        HeadingChosen, // a group heading picked: the trader is asked for an asset
+        Price,         // a price came for the asset chosen
+        PriceError,    // the asset chosen has no price this time
+        NoLiveData,    // no price can be fetched in this run
+    };
+
+    // What the row's text alone cannot say.
+    struct Detail
+    {
+        enum class Said {
+            Nothing,
+            Received,    // the price shown came at `at`
+            Failed,      // failure came at `at`; a wait ends at next_try, if one goes on
+            Offline,     // no network since `at`
+            NoAnswerYet, // the request sent is still under way
+        };
+        Said said = Said::Nothing;
+        QDateTime at = {};
+        QuoteFailure failure = {};
+        // The tick at which the next request may go out, unrounded.
+        QDateTime next_try = {};
+        // A price no longer shown as live: the last one, and when it came.
+        std::optional<double> last_price = {};
+        QDateTime last_received = {};
+    };
 
     static constexpr std::chrono::milliseconds DEFAULT_INTERVAL{5000};
     // A price not refreshed on this many ticks in a row (15 s) is no longer
     // shown as live.
     static constexpr int STALE_TICKS = 3;
 
-    // Live data settled at once. quotes must outlive the feed.
-    PriceFeed(QuoteSource *quotes, bool has_live_data, QObject *parent = nullptr,
-              Clocks clocks = {});
-    // Live data settled later by check, which runs once: loading the TLS
-    // library need not hold up the first frame.
-    explicit PriceFeed(LiveDataCheck check, QObject *parent = nullptr, Clocks clocks = {});
+    // Live data settled by check, which runs once, when first needed:
+    // loading the TLS library need not hold up the first frame.
+    explicit PriceFeed(LiveDataCheck check, QObject *parent = nullptr, FeedClocks clocks = {});
 
     void settle_live_data();
 
-    // The drop-down's text the trader last picked: an asset, a group heading
-    // or nothing.
-    [[nodiscard]] const QString &asset() const noexcept { return m_asset; }
-    // The trader picked name: an asset's price is asked for at once, a
-    // heading asks the trader for an asset.
-    void choose(const QString &name);
+    // The trader picked entry of the catalogue (null: nothing): an asset's
+    // price is asked for at once, a heading asks the trader for an asset.
+    void choose(const AssetSpec *entry);
     // Asks for the chosen asset's price now.
     void refresh();
 
@@ -96,13 +120,13 @@ public:
     void set_interval(std::chrono::milliseconds interval);
 
 signals:
-    // What the price row says now; price is the price for PriceState::Price.
-    void state_changed(kestrand::PriceState state, double price);
+    // What the price row says now; price is the price for State::Price.
+    void state_changed(kestrand::PriceFeed::State state, double price);
     // What the row's text alone cannot say: when the shown price came, or
     // why there is none and when the next try will be.
-    void detail_changed(const QString &detail);
+    void detail_changed(const kestrand::PriceFeed::Detail &detail);
     // A refresh or a new choice sent nothing; detail says why.
-    void held_back(const QString &detail);
+    void held_back(const kestrand::PriceFeed::Detail &detail);
 
 private:
     void tick();
@@ -113,22 +137,23 @@ private:
     void ask(bool asked);
     // Asks at once after a pause or an offline spell, then every cycle.
     void resume();
-    void on_answer(quint64 request_id, const QString &symbol, bool ok, double price,
+    void on_answer(quint64 request_id, const QString &symbol, double price,
                    const QuoteFailure &failure);
-    [[nodiscard]] QString next_try() const;
+    // When the tick that may ask again comes; null outside a wait.
+    [[nodiscard]] QDateTime next_try() const;
     // Why nothing can be sent now (offline, or inside a wait), with the next
-    // try; empty when a request may go out.
-    [[nodiscard]] QString why_held_back() const;
-    void show(PriceState state, double price = 0);
+    // try; nothing when a request may go out.
+    [[nodiscard]] std::optional<Detail> why_held_back() const;
+    void show(State state, double price = 0);
     // Turns the price shown into a price error that keeps it in the tool tip.
     void expire_stale_price();
-    void set_detail(const QString &detail);
+    void set_detail(const Detail &detail);
 
     QTimer *m_timer;                 // child, named price_timer
     LiveDataCheck m_live_data_check; // empty once settled
     QPointer<QuoteSource> m_quotes;
     bool m_has_live_data = false;
-    QString m_asset;
+    const AssetSpec *m_chosen = nullptr; // in the catalogue, or null
     // For each symbol, the newest request whose answer has been shown: an
     // answer older than that is stale and dropped.
     QHash<QString, quint64> m_last_shown_request;
@@ -136,21 +161,20 @@ private:
     // nothing more.
     QHash<QString, quint64> m_in_flight;
     // What the row shows, and for which symbol.
-    PriceState m_state = PriceState::NothingChosen;
+    State m_state = State::NothingChosen;
     QString m_shown_symbol;
     double m_price = 0;
     int m_ticks_without_price = 0; // while a price is shown, not minimised
     QDateTime m_received_wall;     // of the shown price
     // The failure that started the wait going on, with its time: a wait may
     // come from an answer for an asset chosen earlier.
-    QString m_wait_reason;
-    QString m_last_failure;   // with its time
-    QString m_offline_detail; // since when
-    Clocks m_clocks;
+    Detail m_wait_reason;
+    std::optional<Detail> m_last_failure; // with its time
+    QDateTime m_offline_since;
+    FeedClocks m_clocks;
     RequestPacer m_pacer;
     bool m_paused = false;
     bool m_online = true;
-    QString m_detail;
 };
 
 } // namespace kestrand

@@ -49,12 +49,6 @@ QuoteClient::QuoteClient(QUrl base_url, QObject *parent)
     , m_network(new QNetworkAccessManager(this))
 {}
 
-QuoteClient::QuoteClient(QUrl base_url, QNetworkAccessManager *network, QObject *parent)
-    : QuoteSource(parent)
-    , m_base_url(std::move(base_url))
-    , m_network(network)
-{}
-
 QuoteClient::~QuoteClient()
 {
     // Deleting a reply ends its transfer and drops its connection. abort()
@@ -99,7 +93,7 @@ quint64 QuoteClient::request_price(const QString &symbol)
     if (!url.isValid()) {
         // Queued: the caller does not know the id before this returns.
         QMetaObject::invokeMethod(
-            this, [this, id, symbol] { emit finished(id, symbol, false, 0.0, no_price(0)); },
+            this, [this, id, symbol] { emit finished(id, symbol, 0.0, no_price(0)); },
             Qt::QueuedConnection);
         return id;
     }
@@ -223,7 +217,7 @@ void QuoteClient::complete(quint64 id, const QuoteFailure &failure, double price
     // Deleting the reply, not abort(), ends a transfer still running (see
     // the destructor); later, as this may run inside one of its signals.
     pending.reset();
-    emit finished(id, symbol, failure.kind == Kind::None, price, failure);
+    emit finished(id, symbol, price, failure);
 }
 
 } // namespace kestrand

@@ -17,8 +17,8 @@ namespace kestrand {
 
 // Fetches last traded prices from the chart service over HTTPS:
 // GET {base}/v8/finance/chart/{symbol}?range=1d&interval=1d.
-// Every request ends in exactly one finished(): with the price, or with
-// ok == false and the failure: TooManyRequests for 429 and ServiceError for
+// Every request ends in exactly one finished(): with the price, or with the
+// failure: TooManyRequests for 429 and ServiceError for
 // 5xx (with the Retry-After of a 429 or 503), NoPrice for any other status
 // but 200, an answer that carries no price or one over MAX_ANSWER_BYTES,
 // Network for a network or TLS failure, Timeout when the whole request
@@ -40,9 +40,6 @@ public:
 
     // Owns its own QNetworkAccessManager.
     explicit QuoteClient(QUrl base_url = default_base_url(), QObject *parent = nullptr);
-    // Uses network, which must outlive the client; for sharing one manager
-    // across the application.
-    QuoteClient(QUrl base_url, QNetworkAccessManager *network, QObject *parent = nullptr);
     ~QuoteClient() override;
 
     quint64 request_price(const QString &symbol) override;

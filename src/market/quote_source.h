@@ -45,9 +45,9 @@ public:
     virtual quint64 request_price(const QString &symbol) = 0;
 
 signals:
-    // ok is false for any failure, which failure says more about; price is
-    // then meaningless.
-    void finished(quint64 request_id, const QString &symbol, bool ok, double price,
+    // failure's kind is None when the price came; otherwise it says what
+    // went wrong, and price is meaningless.
+    void finished(quint64 request_id, const QString &symbol, double price,
                   const kestrand::QuoteFailure &failure);
 };
 

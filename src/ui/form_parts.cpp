@@ -70,7 +70,10 @@ ThemedCombo *create_asset_row(QWidget *parent, const QStringList &entries, Theme
                                   QStringLiteral("lbl_asset_caption"), theme);
     auto *asset_combo = new ThemedCombo(asset_frame);
     asset_combo->setObjectName(QStringLiteral("asset_combo"));
-    asset_combo->addItems(entries);
+    // Each item carries its position in entries: the caller finds the entry
+    // chosen from it, not from its text.
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        asset_combo->addItem(entries[i], int(i));
     asset_combo->setCurrentIndex(-1);
     asset_combo->setCursor(Qt::PointingHandCursor);
     asset_combo->setAccessibleName(caption->text());

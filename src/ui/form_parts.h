@@ -29,7 +29,8 @@ void create_section_header(QWidget *parent, const QString &text, Theme &theme);
 QLabel *add_caption(QWidget *parent, const QString &text, const QString &name, Theme &theme);
 
 // The "Select Asset" caption over the read-only drop-down of entries, with
-// nothing chosen; the drop-down's colours follow theme.
+// nothing chosen; each item's data is its position in entries (an int). The
+// drop-down's colours follow theme.
 ThemedCombo *create_asset_row(QWidget *parent, const QStringList &entries, Theme &theme);
 
 // A flat button with a hand pointer, coloured by its style sheet (not
