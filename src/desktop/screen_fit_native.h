@@ -27,6 +27,6 @@ struct Placement
 // Calls changed each time the window system frames window, moves it into
 // another frame or changes its frame or the frame's size in ways Qt does
 // not report, until owner goes.
-void follow_frame(QObject *owner, const QWidget *window, std::function<void()> changed);
+void follow_frame(QObject *owner, const QWidget *window, const std::function<void()> &changed);
 
 } // namespace kestrand::native

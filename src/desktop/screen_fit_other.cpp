@@ -10,6 +10,6 @@ std::optional<Placement> placement(const QWidget *)
     return std::nullopt;
 }
 
-void follow_frame(QObject *, const QWidget *, std::function<void()>) {}
+void follow_frame(QObject *, const QWidget *, const std::function<void()> &) {}
 
 } // namespace kestrand::native

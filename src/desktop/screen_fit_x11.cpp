@@ -182,10 +182,10 @@ std::optional<Placement> placement(const QWidget *window)
                  up(extents->bottom()))};
 }
 
-void follow_frame(QObject *owner, const QWidget *window, std::function<void()> changed)
+void follow_frame(QObject *owner, const QWidget *window, const std::function<void()> &changed)
 {
     if (on_x11())
-        new FrameWatcher(owner, window, std::move(changed));
+        new FrameWatcher(owner, window, changed);
 }
 
 } // namespace kestrand::native
