@@ -5,6 +5,7 @@
 
 #include "app_fixture.h"
 #include "palette.h"
+#include "scale_factor.h"
 #include "screen_fit.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 #include "price_feed.h"
 #include "quote_client.h"
 #include "reachability.h"
-#include "screen_fit.h"
+#include "scale_factor.h"
 
 #include <QApplication>
 #include <QDir>

@@ -37,14 +37,7 @@ public:
     // The system menu item's command (Windows).
     static constexpr unsigned SYSTEM_MENU_ID = 0x0100;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void set_on(bool on);
-    void add_system_menu_item();
-    void update_system_menu_item();
-
     QWidget *m_window;
 };
 
