@@ -26,8 +26,6 @@ public:
     // window is the parent, a top-level widget.
     explicit KeepOnTop(QWidget *window);
 
-    // Whether the window is kept on top now, as the system says.
-    [[nodiscard]] bool is_on() const;
     void toggle();
 
     // A message of the window's; true when it was the menu item's command,
@@ -41,6 +39,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Whether the window is kept on top now, as the system says.
+    [[nodiscard]] bool is_on() const;
     void set_on(bool on);
     void add_system_menu_item();
     void update_system_menu_item();
