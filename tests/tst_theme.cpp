@@ -2,7 +2,7 @@
 // takes in the window's pixels, what never changes, the drop-down and focus.
 
 #include "app_fixture.h"
-#include "modern_entry.h"
+#include "input_field.h"
 #include "palette.h"
 #include "results_panel.h"
 #include "theme.h"
@@ -134,7 +134,7 @@ void tst_Theme::registry_skips_unknown_and_repeats()
     auto *gone = new QLabel(&window);
     theme.add(gone, ThemeRole::BgMain);
     delete gone;
-    auto *last = new ModernEntry(&window);
+    auto *last = new InputField(&window);
     theme.add(last, ThemeRole::InputEntry);
 
     QVERIFY(!apply_theme_role(odd, static_cast<ThemeRole>(-1), DARK_THEME));
@@ -221,7 +221,7 @@ void tst_Theme::colours_follow_theme()
     QCOMPARE(pixel(f, shot, f.entry_risk->parentWidget(), {3, 3}), QColor(input_bg));
     QCOMPARE(pixel_inside(f, shot, f.entry_risk), QColor(input_bg));
     QCOMPARE(f.entry_risk->palette().color(QPalette::Text), QColor(text_main));
-    QCOMPARE(QColor(qobject_cast<ModernEntry *>(f.entry_risk)->cursor_color()), QColor(cursor));
+    QCOMPARE(QColor(qobject_cast<InputField *>(f.entry_risk)->cursor_color()), QColor(cursor));
 
     // The drop-down: field, border and arrow.
     const QWidget *combo = f.asset_combo;

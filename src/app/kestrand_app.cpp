@@ -33,8 +33,8 @@ namespace {
 
 // Around the results panel and the calculate button at the end of the
 // scrolling content.
-constexpr QMargins RESULT_FRAME_MARGIN{15, 20, 15, 20};
-constexpr QMargins BTN_CALC_MARGIN{15, 0, 15, 30};
+constexpr QMargins RESULTS_PANEL_MARGIN = gutter_margin(20, 20);
+constexpr QMargins BTN_CALC_MARGIN = gutter_margin(0, 30);
 
 } // namespace
 
@@ -46,15 +46,16 @@ KestrandApp::KestrandApp(PriceFeed &price_feed, QWidget *parent)
     setWindowTitle(QStringLiteral(KESTRAND_WINDOW_TITLE));
     set_background(this, COLOR_NAVY);
 
-    column(this);
-    m_header_frame = new HeaderBand(this);
-    stack(this, m_header_frame);
-    build_fixed_area();
-    build_scrolling_area();
+    QVBoxLayout *window_column = column(this);
+    m_header_band = new HeaderBand(this);
+    stack(window_column, m_header_band);
+    create_fixed_area(window_column);
+    const ScrollingColumns scrolling = create_scrolling_area(window_column);
     // On a short window the results panel and the button must still show
-    // together: the fixed area then scrolls with them.
-    new FixedAreaFold(qobject_cast<QVBoxLayout *>(layout()), m_fixed_container, m_scrolling_area,
-                      [this] { return end_height(); });
+    // together, the panel with its banner: the fixed area then scrolls with
+    // them.
+    new FixedAreaFold(window_column, m_fixed_container, m_scrolling_area, scrolling.content,
+                      scrolling.end, [this] { return m_results_panel->hidden_banner_height(); });
     keep_on_screen(this, QSize(420, 800), minimum_window_size());
     set_dark_frame(this, false);
     connect_parts();
@@ -65,57 +66,49 @@ KestrandApp::KestrandApp(PriceFeed &price_feed, QWidget *parent)
     calculate();
 }
 
-// What must show at once when scrolled to the end: the results panel with
-// its banner and the calculate button, with their margins.
-int KestrandApp::end_height() const
-{
-    return RESULT_FRAME_MARGIN.top() + m_result_frame->tallest_height() +
-           RESULT_FRAME_MARGIN.bottom() + BTN_CALC_MARGIN.top() + m_btn_calc->sizeHint().height() +
-           BTN_CALC_MARGIN.bottom();
-}
-
 // The header and the fixed area whole, and below them room for two inputs of
 // the scrolling area; wide enough that no text is cut with a five-figure risk
 // amount.
 QSize KestrandApp::minimum_window_size() const
 {
     return {std::max(minimumSizeHint().width(), m_scrolling_area->content_minimum_width()),
-            m_header_frame->sizeHint().height() + m_fixed_container->sizeHint().height() +
+            m_header_band->sizeHint().height() + m_fixed_container->sizeHint().height() +
                 2 * (m_entry_risk->sizeHint().height() + FIELD_MARGIN.bottom())};
 }
 
-void KestrandApp::build_fixed_area()
+void KestrandApp::create_fixed_area(QVBoxLayout *window_column)
 {
-    m_fixed_container = make_frame(this, QStringLiteral("fixed_container"), COLOR_CREAM);
+    m_fixed_container = create_frame(this, QStringLiteral("fixed_container"), COLOR_CREAM);
     m_theme.add(m_fixed_container, ThemeRole::BgMain);
-    column(m_fixed_container);
-    stack(this, m_fixed_container);
+    QVBoxLayout *fixed = column(m_fixed_container);
+    stack(window_column, m_fixed_container);
 
-    create_spacer(m_fixed_container, m_theme);
-    create_section_header(m_fixed_container, QStringLiteral("Account & Asset"), m_theme);
-    m_asset_combo = create_asset_row(m_fixed_container, asset_display_texts(), m_theme);
-    m_price_frame = new PriceRow(m_fixed_container);
-    stack(m_fixed_container, m_price_frame, {15, 0, 15, 15});
+    create_spacer(fixed, m_theme);
+    create_section_header(fixed, QStringLiteral("Account & Asset"), m_theme);
+    m_asset_combo = create_asset_row(fixed, asset_display_texts(), m_theme);
+    m_price_row = new PriceRow(m_fixed_container);
+    stack(fixed, m_price_row, gutter_margin(0, 15));
     m_entry_balance =
-        create_modern_input(m_fixed_container, QStringLiteral("Account Balance ($)"),
+        create_modern_input(fixed, QStringLiteral("Account Balance ($)"),
                             QStringLiteral("entry_balance"), QStringLiteral("100000"));
-    create_spacer(m_fixed_container, m_theme);
+    create_spacer(fixed, m_theme);
 }
 
-LabelledInput *KestrandApp::create_modern_input(QWidget *parent, const QString &label_text,
-                                                const QString &attr_name,
-                                                const QString &default_val)
+LabelledInput *KestrandApp::create_modern_input(QVBoxLayout *outer, const QString &label_text,
+                                                const QString &object_name,
+                                                const QString &initial_text)
 {
-    auto *input = new LabelledInput(parent, m_theme, label_text, attr_name, default_val);
-    stack(parent, input, FIELD_MARGIN);
+    auto *input =
+        new LabelledInput(outer->parentWidget(), m_theme, label_text, object_name, initial_text);
+    stack(outer, input, FIELD_MARGIN);
     return input;
 }
 
-void KestrandApp::build_scrolling_area()
+KestrandApp::ScrollingColumns KestrandApp::create_scrolling_area(QVBoxLayout *window_column)
 {
-    QFrame *area_container = make_frame(this, QStringLiteral("canvas_container"), COLOR_CREAM);
+    QFrame *area_container = create_frame(this, QStringLiteral("canvas_container"), COLOR_CREAM);
     m_theme.add(area_container, ThemeRole::BgMain);
-    qobject_cast<QVBoxLayout *>(layout())->addWidget(area_container, 1);
+    window_column->addWidget(area_container, 1);
 
     m_scrolling_area = new ScrollingArea(area_container);
     m_scrolling_area->setObjectName(QStringLiteral("canvas"));
@@ -125,37 +118,40 @@ void KestrandApp::build_scrolling_area()
     keep_colours(m_scrolling_area->verticalScrollBar());
     row(area_container)->addWidget(m_scrolling_area);
 
-    QFrame *content = make_frame(nullptr, QStringLiteral("scrollable_container"), COLOR_CREAM);
+    QFrame *content = create_frame(nullptr, QStringLiteral("scrollable_container"), COLOR_CREAM);
     m_theme.add(content, ThemeRole::BgMain);
     // Its background is one colour: when it grows or shrinks, as the danger
     // banner shows or hides, only the part newly shown is painted again
     // (what moves inside it is painted where it was and where it goes).
     content->setAttribute(Qt::WA_StaticContents);
-    column(content);
+    QVBoxLayout *settings = column(content);
     m_scrolling_area->setWidget(content);
 
-    create_spacer(content, m_theme);
-    create_section_header(content, QStringLiteral("Trade Settings"), m_theme);
-    m_entry_risk = create_modern_input(content, QStringLiteral("Risk Per Trade (%)"),
+    create_spacer(settings, m_theme);
+    create_section_header(settings, QStringLiteral("Trade Settings"), m_theme);
+    m_entry_risk = create_modern_input(settings, QStringLiteral("Risk Per Trade (%)"),
                                        QStringLiteral("entry_risk"), QStringLiteral("0.5"));
-    m_entry_sl = create_modern_input(content, QStringLiteral("Stop Loss (Pips/Points)"),
+    m_entry_sl = create_modern_input(settings, QStringLiteral("Stop Loss (Pips/Points)"),
                                      QStringLiteral("entry_sl"), QStringLiteral("10"));
-    m_entry_asset = create_modern_input(content, QStringLiteral("Asset Value ($/pip)"),
+    m_entry_asset = create_modern_input(settings, QStringLiteral("Asset Value ($/pip)"),
                                         QStringLiteral("entry_asset"), QStringLiteral("10"));
 
-    m_result_frame = new ResultsPanel(content);
-    stack(content, m_result_frame, RESULT_FRAME_MARGIN);
+    // The results panel and the calculate button, with their margins.
+    QVBoxLayout *end = inner_column(settings);
+    m_results_panel = new ResultsPanel(content);
+    stack(end, m_results_panel, RESULTS_PANEL_MARGIN);
 
-    m_btn_calc = make_flat_button(content, QStringLiteral("CALCULATE / RESET"),
-                                  QStringLiteral("btn_calc"), make_font(11, true),
-                                  button_sheet(COLOR_WHITE, COLOR_NAVY, COLOR_NAVY, COLOR_GOLD,
-                                               QStringLiteral("12px 0px"), true));
-    stack(content, m_btn_calc, BTN_CALC_MARGIN);
+    m_btn_calc = create_flat_button(content, QStringLiteral("CALCULATE / RESET"),
+                                    QStringLiteral("btn_calc"), make_font(11, true),
+                                    button_sheet(COLOR_WHITE, COLOR_NAVY, COLOR_NAVY, COLOR_GOLD,
+                                                 QStringLiteral("12px 0px"), true));
+    stack(end, m_btn_calc, BTN_CALC_MARGIN);
+    return {settings, end};
 }
 
 void KestrandApp::connect_parts()
 {
-    connect(m_header_frame, &HeaderBand::theme_clicked, this, &KestrandApp::toggle_theme);
+    connect(m_header_band, &HeaderBand::theme_clicked, this, &KestrandApp::toggle_theme);
     for (LabelledInput *input : {m_entry_balance, m_entry_sl, m_entry_risk, m_entry_asset}) {
         connect(input, &LabelledInput::key_released, this, &KestrandApp::auto_calc);
         // A paste with the mouse, undo, a drop: the figures follow every
@@ -166,12 +162,12 @@ void KestrandApp::connect_parts()
 
     // activated comes with every choice, also of the entry already shown.
     connect(m_asset_combo, &QComboBox::activated, this, &KestrandApp::on_asset_select);
-    connect_price_row(m_price_feed, *m_price_frame);
+    connect_price_row(m_price_feed, *m_price_row);
 
     // Anywhere in the window: the figure goes into the order ticket next.
     // Ctrl+C keeps its meaning in the inputs.
     auto *copy_lots = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
-    connect(copy_lots, &QShortcut::activated, m_result_frame, &ResultsPanel::copy_lot_size);
+    connect(copy_lots, &QShortcut::activated, m_results_panel, &ResultsPanel::copy_lot_size);
     // Above the trading platform while the trader works in its order ticket.
     m_keep_on_top = new KeepOnTop(this);
     auto *toggle_on_top = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
@@ -208,13 +204,13 @@ void KestrandApp::calculate()
         readable = readable && field_readable;
     }
     if (!readable) {
-        m_result_frame->set_stale(ResultsPanel::Stale::Unreadable);
+        m_results_panel->set_stale(ResultsPanel::Stale::Unreadable);
         return;
     }
     const auto figures = calc::calculate(view(0), view(2), view(1), view(3));
     if (figures)
-        m_result_frame->show_figures(*figures);
-    m_result_frame->set_stale(figures ? ResultsPanel::Stale::No : ResultsPanel::Stale::NoFigures);
+        m_results_panel->show_figures(*figures);
+    m_results_panel->set_stale(figures ? ResultsPanel::Stale::No : ResultsPanel::Stale::NoFigures);
 }
 
 void KestrandApp::on_asset_select(int index)
@@ -250,7 +246,7 @@ bool KestrandApp::nativeEvent(const QByteArray &type, void *message, qintptr *re
 void KestrandApp::toggle_theme()
 {
     const bool dark = !m_theme.is_dark();
-    m_header_frame->set_dark(dark);
+    m_header_band->set_dark(dark);
     set_dark_frame(this, dark);
     m_theme.set_dark(dark);
     // The theme gave every border its colour; an unreadable field keeps

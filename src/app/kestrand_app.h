@@ -8,6 +8,7 @@
 
 class QFrame;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kestrand {
 
@@ -41,13 +42,20 @@ protected:
     bool nativeEvent(const QByteArray &type, void *message, qintptr *result) override;
 
 private:
-    void build_fixed_area();
-    void build_scrolling_area();
-    LabelledInput *create_modern_input(QWidget *parent, const QString &label_text,
-                                       const QString &attr_name, const QString &default_val);
+    // The scrolling content's column, and the column in it of what must show
+    // at once when scrolled to the end.
+    struct ScrollingColumns
+    {
+        QVBoxLayout *content;
+        QVBoxLayout *end;
+    };
+
+    void create_fixed_area(QVBoxLayout *window_column);
+    ScrollingColumns create_scrolling_area(QVBoxLayout *window_column);
+    LabelledInput *create_modern_input(QVBoxLayout *outer, const QString &label_text,
+                                       const QString &object_name, const QString &initial_text);
     void connect_parts();
     [[nodiscard]] QSize minimum_window_size() const;
-    [[nodiscard]] int end_height() const;
 
     void calculate();
     void auto_calc();
@@ -57,16 +65,16 @@ private:
     PriceFeed &m_price_feed;
     Theme m_theme;
 
-    HeaderBand *m_header_frame = nullptr;
+    HeaderBand *m_header_band = nullptr;
     QFrame *m_fixed_container = nullptr;
     ScrollingArea *m_scrolling_area = nullptr;
     ThemedCombo *m_asset_combo = nullptr;
-    PriceRow *m_price_frame = nullptr;
+    PriceRow *m_price_row = nullptr;
     LabelledInput *m_entry_balance = nullptr;
     LabelledInput *m_entry_risk = nullptr;
     LabelledInput *m_entry_sl = nullptr;
     LabelledInput *m_entry_asset = nullptr;
-    ResultsPanel *m_result_frame = nullptr;
+    ResultsPanel *m_results_panel = nullptr;
     QPushButton *m_btn_calc = nullptr;
     KeepOnTop *m_keep_on_top = nullptr;
     // The texts the panel was last worked out from: a key release after

@@ -26,8 +26,6 @@ public:
     // window is the parent, a top-level widget.
     explicit KeepOnTop(QWidget *window);
 
-    // Whether the window is kept on top now, as the system says.
-    [[nodiscard]] bool is_on() const;
     void toggle();
 
     // A message of the window's; true when it was the menu item's command,
@@ -38,6 +36,9 @@ public:
     static constexpr unsigned SYSTEM_MENU_ID = 0x0100;
 
 private:
+    // Whether the window is kept on top now, as the system says.
+    [[nodiscard]] bool is_on() const;
+
     QWidget *m_window;
 };
 

@@ -12,16 +12,19 @@
 namespace kestrand {
 
 FixedAreaFold::FixedAreaFold(QBoxLayout *column, QWidget *fixed, QScrollArea *area,
-                             std::function<int()> end_height)
+                             QBoxLayout *content, const QLayout *end,
+                             std::function<int()> end_growth)
     : QObject(area)
     , m_column(column)
     , m_fixed(fixed)
     , m_area(area)
-    , m_end_height(std::move(end_height))
+    , m_content(content)
+    , m_end(end)
+    , m_end_growth(std::move(end_growth))
     , m_index(column->indexOf(fixed))
 {
     Q_ASSERT(m_index >= 0);
-    Q_ASSERT(area->widget() && qobject_cast<QBoxLayout *>(area->widget()->layout()));
+    Q_ASSERT(area->widget() && area->widget()->layout() == content);
     area->installEventFilter(this);
 }
 
@@ -38,7 +41,7 @@ void FixedAreaFold::update()
     // layout gives it: the fixed area keeps its own height.
     const int fixed_height = m_fixed->sizeHint().height();
     const int unfolded = m_area->height() - (m_folded ? fixed_height : 0);
-    const bool fold = unfolded < m_end_height();
+    const bool fold = unfolded < m_end->sizeHint().height() + m_end_growth();
     if (fold != m_folded)
         move_fixed_area(fold);
 }
@@ -57,12 +60,11 @@ void FixedAreaFold::move_fixed_area(bool fold)
     const int cursor = field ? field->cursorPosition() : 0;
     const int selection_start = field ? field->selectionStart() : -1;
     const int selection_length = field ? field->selectionLength() : 0;
-    auto *content = static_cast<QBoxLayout *>(m_area->widget()->layout());
     if (fold) {
         m_column->removeWidget(m_fixed);
-        content->insertWidget(0, m_fixed);
+        m_content->insertWidget(0, m_fixed);
     } else {
-        content->removeWidget(m_fixed);
+        m_content->removeWidget(m_fixed);
         m_column->insertWidget(m_index, m_fixed);
     }
     m_fixed->show();

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QLayout;
 class QScrollArea;
 class QWidget;
 
@@ -12,19 +13,20 @@ namespace kestrand {
 
 // Keeps the end of a scrolling area readable on a short window. The fixed
 // area sits in the window's column above the scrolling area; when the
-// scrolling area would be shorter than end_height (what must be seen at
-// once when scrolled to the end), the fixed area moves to the top of the
-// scrolling content and scrolls with it, and it moves back once the window
-// is tall enough again. Focus inside the fixed area stays where it was.
+// scrolling area would be shorter than the end of its content (what must be
+// seen at once when scrolled to the end), the fixed area moves to the top of
+// the scrolling content and scrolls with it, and it moves back once the
+// window is tall enough again. Focus inside the fixed area stays where it
+// was.
 class FixedAreaFold : public QObject
 {
 public:
-    // column holds fixed; area's content has a box layout. end_height is
-    // asked again at every change of size.
-    FixedAreaFold(QBoxLayout *column, QWidget *fixed, QScrollArea *area,
-                  std::function<int()> end_height);
-
-    [[nodiscard]] bool is_folded() const noexcept { return m_folded; }
+    // column holds fixed; content is the layout of area's content, and end
+    // the layout in it of what must show at once. end needs its size hint's
+    // height and end_growth more (what it may grow by before it asks, such as
+    // a banner about to show); both are asked again at every change of size.
+    FixedAreaFold(QBoxLayout *column, QWidget *fixed, QScrollArea *area, QBoxLayout *content,
+                  const QLayout *end, std::function<int()> end_growth);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -36,7 +38,9 @@ private:
     QBoxLayout *m_column;
     QWidget *m_fixed;
     QScrollArea *m_area;
-    std::function<int()> m_end_height;
+    QBoxLayout *m_content;
+    const QLayout *m_end;
+    std::function<int()> m_end_growth;
     int m_index; // the fixed area's place in the column
     bool m_folded = false;
 };

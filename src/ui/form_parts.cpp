@@ -13,20 +13,21 @@
 
 namespace kestrand {
 
-void create_spacer(QWidget *parent, Theme &theme)
+void create_spacer(QVBoxLayout *outer, Theme &theme)
 {
-    QFrame *spacer = make_frame(parent, QStringLiteral("spacer"), COLOR_CREAM);
+    QFrame *spacer = create_frame(outer->parentWidget(), QStringLiteral("spacer"), COLOR_CREAM);
     spacer->setFixedHeight(10);
     theme.add(spacer, ThemeRole::BgMain);
-    stack(parent, spacer);
+    stack(outer, spacer);
 }
 
-void create_section_header(QWidget *parent, const QString &text, Theme &theme)
+void create_section_header(QVBoxLayout *outer, const QString &text, Theme &theme)
 {
-    QFrame *section_row = make_frame(parent, QStringLiteral("section_row"), COLOR_CREAM);
+    QFrame *section_row =
+        create_frame(outer->parentWidget(), QStringLiteral("section_row"), COLOR_CREAM);
     theme.add(section_row, ThemeRole::BgMain);
     QHBoxLayout *layout = row(section_row);
-    stack(parent, section_row, {15, 15, 15, 5});
+    stack(outer, section_row, gutter_margin(15, 5));
 
     auto *title = new QLabel(text, section_row);
     title->setObjectName(QStringLiteral("section_title"));
@@ -36,38 +37,39 @@ void create_section_header(QWidget *parent, const QString &text, Theme &theme)
     theme.add(title, ThemeRole::LabelMain);
     layout->addWidget(title);
 
-    QFrame *line = make_frame(section_row, QStringLiteral("section_line"), COLOR_BORDER_DEFAULT);
+    QFrame *line = create_frame(section_row, QStringLiteral("section_line"), COLOR_BORDER_DEFAULT);
     line->setFixedHeight(1);
     theme.add(line, ThemeRole::Line);
     layout->addSpacing(10);
     layout->addWidget(line, 1, Qt::AlignVCenter);
 }
 
-QLabel *add_caption(QWidget *parent, const QString &text, const QString &name, Theme &theme)
+QLabel *create_caption(QVBoxLayout *outer, const QString &text, const QString &name, Theme &theme)
 {
-    auto *caption = new QLabel(text, parent);
+    auto *caption = new QLabel(text, outer->parentWidget());
     caption->setObjectName(name);
     caption->setFont(make_font(8, true));
     set_background(caption, COLOR_CREAM);
     set_foreground(caption, COLOR_TEXT_SUB);
     theme.add(caption, ThemeRole::LabelSub);
-    qobject_cast<QVBoxLayout *>(parent->layout())->addWidget(caption, 0, Qt::AlignLeft);
+    outer->addWidget(caption, 0, Qt::AlignLeft);
     return caption;
 }
 
-ThemedCombo *create_asset_row(QWidget *parent, const QStringList &entries, Theme &theme)
+ThemedCombo *create_asset_row(QVBoxLayout *outer, const QStringList &entries, Theme &theme)
 {
-    QFrame *asset_frame = make_frame(parent, QStringLiteral("asset_frame"), COLOR_CREAM);
+    QFrame *asset_frame =
+        create_frame(outer->parentWidget(), QStringLiteral("asset_frame"), COLOR_CREAM);
     // The drop-down inherits its font from the row: a font set on the
     // drop-down itself makes Qt build its list window at once, not on first
     // opening, which would hold up the first frame.
     asset_frame->setFont(make_font(FONT_INPUT));
     theme.add(asset_frame, ThemeRole::BgMain);
     QVBoxLayout *layout = column(asset_frame);
-    stack(parent, asset_frame, FIELD_MARGIN);
+    stack(outer, asset_frame, FIELD_MARGIN);
 
-    QLabel *caption = add_caption(asset_frame, QStringLiteral("Select Asset"),
-                                  QStringLiteral("lbl_asset_caption"), theme);
+    QLabel *caption = create_caption(layout, QStringLiteral("Select Asset"),
+                                     QStringLiteral("lbl_asset_caption"), theme);
     auto *asset_combo = new ThemedCombo(asset_frame);
     asset_combo->setObjectName(QStringLiteral("asset_combo"));
     // Each item carries its position in entries: the caller finds the entry
@@ -84,8 +86,8 @@ ThemedCombo *create_asset_row(QWidget *parent, const QStringList &entries, Theme
     return asset_combo;
 }
 
-QPushButton *make_flat_button(QWidget *parent, const QString &text, const QString &name,
-                              const QFont &font, const QString &sheet)
+QPushButton *create_flat_button(QWidget *parent, const QString &text, const QString &name,
+                                const QFont &font, const QString &sheet)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);

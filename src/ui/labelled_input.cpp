@@ -1,8 +1,8 @@
 #include "labelled_input.h"
 
 #include "form_parts.h"
+#include "input_field.h"
 #include "layout_helper.h"
-#include "modern_entry.h"
 #include "palette.h"
 #include "theme.h"
 
@@ -14,51 +14,52 @@
 namespace kestrand {
 
 LabelledInput::LabelledInput(QWidget *parent, Theme &theme, const QString &label_text,
-                             const QString &attr_name, const QString &default_val)
+                             const QString &object_name, const QString &initial_text)
     : QFrame(parent)
     , m_theme(theme)
 {
-    setObjectName(attr_name + QStringLiteral("_container"));
+    setObjectName(object_name + QStringLiteral("_container"));
     set_background(this, COLOR_CREAM);
     theme.add(this, ThemeRole::BgMain);
     QVBoxLayout *layout = column(this);
 
-    QLabel *caption = add_caption(this, label_text, attr_name + QStringLiteral("_caption"), theme);
+    QLabel *caption =
+        create_caption(layout, label_text, object_name + QStringLiteral("_caption"), theme);
     layout->addSpacing(2);
 
-    m_border = make_frame(this, attr_name + QStringLiteral("_border"), COLOR_BORDER_DEFAULT);
+    m_border = create_frame(this, object_name + QStringLiteral("_border"), COLOR_BORDER_DEFAULT);
     theme.add(m_border, ThemeRole::InputBorder);
-    column(m_border, {1, 1, 1, 1});
+    QVBoxLayout *border_layout = column(m_border, {1, 1, 1, 1});
     layout->addWidget(m_border);
 
-    QFrame *inner = make_frame(m_border, attr_name + QStringLiteral("_inner"), COLOR_WHITE);
+    QFrame *inner = create_frame(m_border, object_name + QStringLiteral("_inner"), COLOR_WHITE);
     theme.add(inner, ThemeRole::InputInner);
-    column(inner, {8, 8, 8, 8});
-    stack(m_border, inner);
+    QVBoxLayout *inner_layout = column(inner, {8, 8, 8, 8});
+    stack(border_layout, inner);
 
-    m_entry = new ModernEntry(inner);
-    m_entry->setObjectName(attr_name);
-    m_entry->setFont(make_font(FONT_INPUT));
-    set_background(m_entry, COLOR_WHITE);
-    set_foreground(m_entry, COLOR_TEXT_MAIN);
-    m_entry->set_cursor_color(COLOR_BLACK);
-    m_entry->setText(default_val);
-    m_entry->setAccessibleName(label_text);
-    caption->setBuddy(m_entry);
-    theme.add(m_entry, ThemeRole::InputEntry);
-    stack(inner, m_entry);
-    m_entry->installEventFilter(this);
-    connect(m_entry, &QLineEdit::textChanged, this, &LabelledInput::text_changed);
+    m_field = new InputField(inner);
+    m_field->setObjectName(object_name);
+    m_field->setFont(make_font(FONT_INPUT));
+    set_background(m_field, COLOR_WHITE);
+    set_foreground(m_field, COLOR_TEXT_MAIN);
+    m_field->set_cursor_color(COLOR_BLACK);
+    m_field->setText(initial_text);
+    m_field->setAccessibleName(label_text);
+    caption->setBuddy(m_field);
+    theme.add(m_field, ThemeRole::InputEntry);
+    stack(inner_layout, m_field);
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::textChanged, this, &LabelledInput::text_changed);
 }
 
 QString LabelledInput::text() const
 {
-    return m_entry->text();
+    return m_field->text();
 }
 
 void LabelledInput::set_text(const QString &text)
 {
-    m_entry->setText(text);
+    m_field->setText(text);
 }
 
 void LabelledInput::set_unreadable(bool unreadable)
@@ -70,9 +71,9 @@ void LabelledInput::set_unreadable(bool unreadable)
         unreadable ? QStringLiteral("Not a number. Type a plain number such as 100000 or 0.5, "
                                     "with a dot as the decimal point.")
                    : QString();
-    m_entry->setToolTip(expects);
-    m_entry->setAccessibleDescription(expects);
-    show_border(m_entry->hasFocus() ? m_theme.palette().focus_border : m_theme.palette().border);
+    m_field->setToolTip(expects);
+    m_field->setAccessibleDescription(expects);
+    show_border(m_field->hasFocus() ? m_theme.palette().focus_border : m_theme.palette().border);
 }
 
 void LabelledInput::show_flag()
@@ -88,7 +89,7 @@ void LabelledInput::show_border(QRgb unflagged)
 
 bool LabelledInput::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_entry)
+    if (watched != m_field)
         return QFrame::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyRelease:

@@ -7,7 +7,7 @@ class QLineEdit;
 
 namespace kestrand {
 
-class ModernEntry;
+class InputField;
 class Theme;
 
 // An input with its caption above it: the field sits in a white padding box
@@ -22,7 +22,7 @@ class LabelledInput : public QFrame
 public:
     // theme must outlive the input.
     LabelledInput(QWidget *parent, Theme &theme, const QString &label_text,
-                  const QString &attr_name, const QString &default_val);
+                  const QString &object_name, const QString &initial_text);
 
     [[nodiscard]] QString text() const;
     void set_text(const QString &text);
@@ -49,7 +49,7 @@ private:
 
     const Theme &m_theme;
     QFrame *m_border = nullptr;
-    ModernEntry *m_entry = nullptr;
+    InputField *m_field = nullptr;
     bool m_unreadable = false;
 };
 

@@ -30,22 +30,24 @@ QHBoxLayout *row(QWidget *widget, QMargins padding)
     return borderless<QHBoxLayout>(widget, padding);
 }
 
-void stack(QWidget *parent, QWidget *child, QMargins margin)
+QVBoxLayout *inner_column(QVBoxLayout *outer, QMargins padding)
 {
-    auto *layout = qobject_cast<QVBoxLayout *>(parent->layout());
-    Q_ASSERT(layout);
-    if (margin.isNull()) {
-        layout->addWidget(child);
-        return;
-    }
-    auto *box = new QVBoxLayout();
-    layout->addLayout(box);
-    box->setContentsMargins(margin);
-    box->setSpacing(0);
-    box->addWidget(child);
+    auto *inner = new QVBoxLayout();
+    outer->addLayout(inner);
+    inner->setContentsMargins(padding);
+    inner->setSpacing(0);
+    return inner;
 }
 
-QFrame *make_frame(QWidget *parent, const QString &name, QRgb background)
+void stack(QVBoxLayout *outer, QWidget *child, QMargins margin)
+{
+    if (margin.isNull())
+        outer->addWidget(child);
+    else
+        inner_column(outer, margin)->addWidget(child);
+}
+
+QFrame *create_frame(QWidget *parent, const QString &name, QRgb background)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(name);

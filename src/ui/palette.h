@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QColor>
 #include <QFont>
+#include <QRgb>
 #include <QString>
 
 namespace kestrand {
@@ -77,61 +77,19 @@ inline constexpr FontSpec FONT_INPUT{"Arial", 11, false};
 inline constexpr FontSpec FONT_RESULT_LABEL{"Arial", 8, true};
 inline constexpr FontSpec FONT_RESULT_VAL{"Arial", 18, true};
 
-[[nodiscard]] inline QFont make_font(FontSpec face)
-{
-    QFont font(QString::fromLatin1(face.family), face.point_size,
-               face.bold ? QFont::Bold : QFont::Normal);
-    // Arial is served by a metric-compatible face where it is missing.
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
-[[nodiscard]] inline QFont make_font(int point_size, bool bold)
-{
-    return make_font(FontSpec{"Arial", point_size, bold});
-}
+[[nodiscard]] QFont make_font(FontSpec face);
+[[nodiscard]] QFont make_font(int point_size, bool bold);
 
 // Arial with the colour emoji face behind it, for texts that carry a symbol
 // such as the theme button's moon and the risk banner's warning sign.
-[[nodiscard]] inline QFont make_emoji_font(int point_size, bool bold)
-{
-    QFont font = make_font(point_size, bold);
-#ifdef Q_OS_WIN
-    // Windows has Arial, and its colour emoji in Segoe UI Emoji. Under Wine
-    // on Linux, which has neither, the fallback would be the machine's
-    // colour emoji font, whose bitmap glyphs GDI cannot draw: Symbola, the
-    // Linux machine's outline emoji face, draws them instead.
-    font.setFamilies(
-        {QStringLiteral("Arial"), QStringLiteral("Segoe UI Emoji"), QStringLiteral("Symbola")});
-#else
-    // Liberation Sans stands in for Arial where Arial is missing; named here
-    // because a family list skips fontconfig's substitution, and the emoji
-    // face must not become the primary font (its spaces are wide).
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Noto Color Emoji")});
-#endif
-    return font;
-}
+[[nodiscard]] QFont make_emoji_font(int point_size, bool bold);
 
 // "#1b264f", for style sheets.
-[[nodiscard]] inline QString css(QRgb rgb)
-{
-    return QColor(rgb).name();
-}
+[[nodiscard]] QString css(QRgb rgb);
 
 // A flat button's style sheet: its colours at rest and while pressed, and,
 // where hover_like_pressed, under the pointer as while pressed.
-[[nodiscard]] inline QString button_sheet(QRgb fg, QRgb bg, QRgb pressed_fg, QRgb pressed_bg,
-                                          const QString &padding, bool hover_like_pressed)
-{
-    QString sheet = QStringLiteral("QPushButton { color: %1; background-color: %2; border: none; "
-                                   "padding: %3; }"
-                                   "QPushButton:pressed { color: %4; background-color: %5; }")
-                        .arg(css(fg), css(bg), padding, css(pressed_fg), css(pressed_bg));
-    if (hover_like_pressed)
-        sheet += QStringLiteral("QPushButton:hover { color: %1; background-color: %2; }")
-                     .arg(css(pressed_fg), css(pressed_bg));
-    return sheet;
-}
+[[nodiscard]] QString button_sheet(QRgb fg, QRgb bg, QRgb pressed_fg, QRgb pressed_bg,
+                                   const QString &padding, bool hover_like_pressed);
 
 } // namespace kestrand

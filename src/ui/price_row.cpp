@@ -102,7 +102,7 @@ PriceRow::PriceRow(QWidget *parent)
     show_state(State::NothingChosen, 0);
     layout->addWidget(m_lbl_price, 1, Qt::AlignLeft | Qt::AlignVCenter);
 
-    QPushButton *btn_refresh = make_flat_button(
+    QPushButton *btn_refresh = create_flat_button(
         this, QStringLiteral("↻"), QStringLiteral("btn_refresh"), make_font(10, true),
         button_sheet(COLOR_WHITE, COLOR_REFRESH_BG, COLOR_NAVY, COLOR_GOLD,
                      QStringLiteral("2px 0px"), false));

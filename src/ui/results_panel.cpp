@@ -53,7 +53,7 @@ QRgb dimmed(QRgb background)
 // Long enough to read "Copied 5.00", short enough not to linger.
 constexpr auto COPIED_SHOWN = std::chrono::milliseconds(1500);
 
-QLabel *make_label(QWidget *parent, const QString &text, const QFont &font, QRgb fg, QRgb bg)
+QLabel *create_label(QWidget *parent, const QString &text, const QFont &font, QRgb fg, QRgb bg)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
@@ -64,8 +64,8 @@ QLabel *make_label(QWidget *parent, const QString &text, const QFont &font, QRgb
 
 // A white figure on navy with a margin below it; it reads out its text and
 // says which figure it is.
-FigureLabel *make_value(QWidget *parent, const QString &name, const QString &text,
-                        const QFont &font, int margin_below, const QString &caption)
+FigureLabel *create_value(QWidget *parent, const QString &name, const QString &text,
+                          const QFont &font, int margin_below, const QString &caption)
 {
     auto *value = new FigureLabel(text, parent);
     value->setFont(font);
@@ -93,40 +93,40 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     grid->setColumnStretch(1, 1);
 
     grid->addWidget(
-        make_label(this, LOTS_CAPTION, make_font(FONT_RESULT_LABEL), COLOR_GOLD, COLOR_NAVY), 0, 0,
-        1, 2, Qt::AlignHCenter | Qt::AlignBottom);
-    m_lbl_lots = make_value(this, QStringLiteral("lbl_lots"), QStringLiteral("0.00"),
-                            make_font(36, true), 15, LOTS_CAPTION);
+        create_label(this, LOTS_CAPTION, make_font(FONT_RESULT_LABEL), COLOR_GOLD, COLOR_NAVY), 0,
+        0, 1, 2, Qt::AlignHCenter | Qt::AlignBottom);
+    m_lbl_lots = create_value(this, QStringLiteral("lbl_lots"), QStringLiteral("0.00"),
+                              make_font(36, true), 15, LOTS_CAPTION);
     // A click copies the figure the trader would otherwise retype.
     m_lbl_lots->setCursor(Qt::PointingHandCursor);
     m_lbl_lots->installEventFilter(this);
     grid->addWidget(m_lbl_lots, 1, 0, 1, 2, Qt::AlignCenter);
 
-    grid->addWidget(make_label(this, RISK_CAPTION, make_font(FONT_RESULT_LABEL),
-                               COLOR_RESULT_CAPTION, COLOR_NAVY),
+    grid->addWidget(create_label(this, RISK_CAPTION, make_font(FONT_RESULT_LABEL),
+                                 COLOR_RESULT_CAPTION, COLOR_NAVY),
                     2, 0, Qt::AlignCenter);
-    grid->addWidget(make_label(this, FAILS_CAPTION, make_font(FONT_RESULT_LABEL),
-                               COLOR_RESULT_CAPTION, COLOR_NAVY),
+    grid->addWidget(create_label(this, FAILS_CAPTION, make_font(FONT_RESULT_LABEL),
+                                 COLOR_RESULT_CAPTION, COLOR_NAVY),
                     2, 1, Qt::AlignCenter);
-    m_lbl_risk_amt = make_value(this, QStringLiteral("lbl_risk_amt"), QStringLiteral("$0.00"),
-                                make_font(FONT_RESULT_VAL), 10, RISK_CAPTION);
+    m_lbl_risk_amt = create_value(this, QStringLiteral("lbl_risk_amt"), QStringLiteral("$0.00"),
+                                  make_font(FONT_RESULT_VAL), 10, RISK_CAPTION);
     grid->addWidget(m_lbl_risk_amt, 3, 0, Qt::AlignCenter);
-    m_lbl_fails = make_value(this, QStringLiteral("lbl_fails"), QStringLiteral("--"),
-                             make_font(FONT_RESULT_VAL), 10, FAILS_CAPTION);
+    m_lbl_fails = create_value(this, QStringLiteral("lbl_fails"), QStringLiteral("--"),
+                               make_font(FONT_RESULT_VAL), 10, FAILS_CAPTION);
     grid->addWidget(m_lbl_fails, 3, 1, Qt::AlignCenter);
 
-    m_lbl_warning = make_label(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
-                               make_emoji_font(10, true), COLOR_WHITE, COLOR_DANGER);
+    m_lbl_warning = create_label(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
+                                 make_emoji_font(10, true), COLOR_WHITE, COLOR_DANGER);
     m_lbl_warning->setObjectName(QStringLiteral("lbl_warning"));
     m_lbl_warning->setAlignment(Qt::AlignCenter);
     m_lbl_warning->setContentsMargins(0, 2, 0, 2);
     m_lbl_warning->hide();
     grid->addWidget(m_lbl_warning, 4, 0, 1, 2);
 
-    build_copied_confirmation();
+    create_copied_confirmation();
 
     m_lbl_stale =
-        make_label(this, QString(), make_font(FONT_RESULT_LABEL), COLOR_NAVY, COLOR_WHITE);
+        create_label(this, QString(), make_font(FONT_RESULT_LABEL), COLOR_NAVY, COLOR_WHITE);
     m_lbl_stale->setObjectName(QStringLiteral("lbl_stale"));
     m_lbl_stale->setContentsMargins(8, 3, 8, 3);
     m_lbl_stale->hide();
@@ -135,10 +135,10 @@ ResultsPanel::ResultsPanel(QWidget *parent)
 // Shown under the lot size for a moment after a copy. A tool tip would go
 // with the first focus or activation change, such as the one that follows
 // the panel's menu closing.
-void ResultsPanel::build_copied_confirmation()
+void ResultsPanel::create_copied_confirmation()
 {
     m_lbl_copied =
-        make_label(this, QString(), make_font(FONT_RESULT_LABEL), COLOR_NAVY, COLOR_GOLD);
+        create_label(this, QString(), make_font(FONT_RESULT_LABEL), COLOR_NAVY, COLOR_GOLD);
     m_lbl_copied->setObjectName(QStringLiteral("lbl_copied"));
     m_lbl_copied->setContentsMargins(8, 3, 8, 3);
     m_lbl_copied->hide();
@@ -277,10 +277,9 @@ bool ResultsPanel::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
-int ResultsPanel::tallest_height() const
+int ResultsPanel::hidden_banner_height() const
 {
-    const int height = sizeHint().height();
-    return m_lbl_warning->isHidden() ? height + m_lbl_warning->sizeHint().height() : height;
+    return m_lbl_warning->isHidden() ? m_lbl_warning->sizeHint().height() : 0;
 }
 
 QSize ResultsPanel::minimumSizeHint() const

@@ -33,20 +33,15 @@ public:
     void set_stale(Stale stale);
     [[nodiscard]] Stale stale() const noexcept { return m_stale; }
 
-    // The figures as the panel shows them, also when the last calculation
-    // could not complete and the panel kept them.
-    [[nodiscard]] QString lot_size_text() const;
-    // The three results, a line each with its caption.
-    [[nodiscard]] QString all_text() const;
-
     // Put them on the clipboard and say so under the lot size for a moment
     // (lbl_copied, over the panel, outside its layout); the confirmation
     // says so too when the clipboard did not take them.
     void copy_lot_size();
     void copy_all();
     [[nodiscard]] bool is_danger() const noexcept { return m_danger; }
-    // Its height with the danger banner shown, whether it shows or not.
-    [[nodiscard]] int tallest_height() const;
+    // What the danger banner adds to its height when it shows: nothing
+    // while it shows.
+    [[nodiscard]] int hidden_banner_height() const;
     // Wide enough for a five-figure risk amount, whatever it shows now.
     [[nodiscard]] QSize minimumSizeHint() const override;
 
@@ -56,7 +51,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void build_copied_confirmation();
+    // The figures as the panel shows them, also when the last calculation
+    // could not complete and the panel kept them.
+    [[nodiscard]] QString lot_size_text() const;
+    // The three results, a line each with its caption.
+    [[nodiscard]] QString all_text() const;
+    void create_copied_confirmation();
     void set_danger(bool danger);
     void colour_figures();
     void place_stale_note();

@@ -31,9 +31,6 @@ class ScrollingArea : public QScrollArea
 public:
     explicit ScrollingArea(QWidget *parent = nullptr);
 
-    // Scrolls by wheel units; one unit is a tenth of the visible height.
-    void scroll_by_wheel(int delta);
-
     // The width that shows the content at its minimum width beside the
     // scrollbar: a scroll area does not pass its content's width on.
     [[nodiscard]] int content_minimum_width() const;
@@ -44,6 +41,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Scrolls by wheel units; one unit is a tenth of the visible height.
+    void scroll_by_wheel(int delta);
     void fit_content();
 
     WheelAccumulator m_wheel;

@@ -1,6 +1,6 @@
 #include "theme.h"
 
-#include "modern_entry.h"
+#include "input_field.h"
 #include "themed_combo.h"
 
 #include <QPalette>
@@ -57,7 +57,7 @@ bool apply_theme_role(QWidget *widget, ThemeRole role, const ThemePalette &palet
     case ThemeRole::InputEntry:
         set_background(widget, palette.input_bg);
         set_foreground(widget, palette.text_main);
-        if (auto *entry = qobject_cast<ModernEntry *>(widget))
+        if (auto *entry = qobject_cast<InputField *>(widget))
             entry->set_cursor_color(palette.cursor);
         return true;
     }

@@ -1,4 +1,4 @@
-#include "modern_entry.h"
+#include "input_field.h"
 
 #include "palette.h"
 
@@ -28,7 +28,7 @@ public:
 
 } // namespace
 
-ModernEntry::ModernEntry(QWidget *parent)
+InputField::InputField(QWidget *parent)
     : QLineEdit(parent)
     , m_cursor_color(COLOR_BLACK)
 {
@@ -41,17 +41,17 @@ ModernEntry::ModernEntry(QWidget *parent)
         m_cursor_on = !m_cursor_on;
         update();
     });
-    connect(this, &QLineEdit::cursorPositionChanged, this, &ModernEntry::restart_blink);
-    connect(this, &QLineEdit::textChanged, this, &ModernEntry::restart_blink);
+    connect(this, &QLineEdit::cursorPositionChanged, this, &InputField::restart_blink);
+    connect(this, &QLineEdit::textChanged, this, &InputField::restart_blink);
 }
 
-void ModernEntry::set_cursor_color(QRgb color)
+void InputField::set_cursor_color(QRgb color)
 {
     m_cursor_color = color;
     update();
 }
 
-void ModernEntry::restart_blink()
+void InputField::restart_blink()
 {
     if (!hasFocus())
         return;
@@ -62,13 +62,13 @@ void ModernEntry::restart_blink()
     update();
 }
 
-void ModernEntry::focusInEvent(QFocusEvent *event)
+void InputField::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     restart_blink();
 }
 
-void ModernEntry::focusOutEvent(QFocusEvent *event)
+void InputField::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
     m_blink.stop();
@@ -76,7 +76,7 @@ void ModernEntry::focusOutEvent(QFocusEvent *event)
     update();
 }
 
-void ModernEntry::paintEvent(QPaintEvent *event)
+void InputField::paintEvent(QPaintEvent *event)
 {
     QLineEdit::paintEvent(event);
     if (!m_cursor_on || !hasFocus() || isReadOnly())

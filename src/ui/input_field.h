@@ -8,12 +8,12 @@ namespace kestrand {
 // A flat single-line field whose insertion cursor has a colour of its own
 // rather than the text colour: black in the light theme, white in the dark
 // one, while the text is a softer grey.
-class ModernEntry : public QLineEdit
+class InputField : public QLineEdit
 {
     Q_OBJECT
 
 public:
-    explicit ModernEntry(QWidget *parent = nullptr);
+    explicit InputField(QWidget *parent = nullptr);
 
     void set_cursor_color(QRgb color);
     [[nodiscard]] QRgb cursor_color() const noexcept { return m_cursor_color; }
