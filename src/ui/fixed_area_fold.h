@@ -18,6 +18,8 @@ namespace kestrand {
 // is tall enough again. Focus inside the fixed area stays where it was.
 class FixedAreaFold : public QObject
 {
+    Q_OBJECT
+
 public:
     // column holds fixed; area's content has a box layout. end_height is
     // asked again at every change of size.

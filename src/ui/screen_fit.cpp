@@ -211,6 +211,8 @@ QRect inside_in_device_pixels(const QWindow *window, QRect client)
 // screen's scaling or its usable area changes.
 class ScreenKeeper : public QObject, public QAbstractNativeEventFilter
 {
+    Q_OBJECT
+
 public:
     ScreenKeeper(QWidget *window, const QSize &wanted, const QSize &minimum)
         : QObject(window)
@@ -505,3 +507,5 @@ void keep_on_screen(QWidget *window, const QSize &wanted, const QSize &minimum)
 }
 
 } // namespace kestrand
+
+#include "screen_fit.moc"
