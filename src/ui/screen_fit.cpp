@@ -30,7 +30,7 @@ namespace {
 // a large caption font.
 constexpr QMargins FRAME_ALLOWANCE(16, 64, 16, 16);
 
-QSize client_room(const QRect &available, const QMargins &margins) noexcept
+QSize client_room(QRect available, QMargins margins) noexcept
 {
     return available.size().shrunkBy(margins).expandedTo({1, 1});
 }
@@ -214,7 +214,7 @@ class ScreenKeeper : public QObject, public QAbstractNativeEventFilter
     Q_OBJECT
 
 public:
-    ScreenKeeper(QWidget *window, const QSize &wanted, const QSize &minimum)
+    ScreenKeeper(QWidget *window, QSize wanted, QSize minimum)
         : QObject(window)
         , m_window(window)
         , m_wanted(wanted)
@@ -413,8 +413,7 @@ private:
 
 } // namespace
 
-QRect fit_frame(const QRect &frame, const QMargins &margins, const QSize &minimum,
-                const QRect &available) noexcept
+QRect fit_frame(QRect frame, QMargins margins, QSize minimum, QRect available) noexcept
 {
     if (available.isEmpty() || frame.isEmpty())
         return frame;
@@ -458,7 +457,7 @@ QByteArray drop_unusable_scale_factor()
     return factor;
 }
 
-void keep_on_screen(QWidget *window, const QSize &wanted, const QSize &minimum)
+void keep_on_screen(QWidget *window, QSize wanted, QSize minimum)
 {
     Q_ASSERT(window->isWindow());
     // The native window is made at a size its screen holds, frame and all.
