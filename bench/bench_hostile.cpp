@@ -8,7 +8,7 @@
 //     after the stall, and when the first price came.
 //
 //   bench_hostile h2 MODE [SECONDS] [SERVER]   (default 20 s)
-//     tests/h2_hostile_server.py (or SERVER) insists on HTTP/2 and floods
+//     tests/support/h2_hostile_server.py (or SERVER) insists on HTTP/2 and floods
 //     in MODE (ping, settings, continuation, headers) while the feed asks
 //     on its 5-second cycle. Prints the protocol each handshake settled
 //     on, the peak resident memory and the longest gap between the ticks of
@@ -169,8 +169,9 @@ int main(int argc, char *argv[])
         return recover(*tls, args.size() > 2 ? args.at(2).toInt() : 150);
     if (args.value(1) == u"h2" && args.size() > 2)
         return h2(*tls, args.at(2), args.size() > 3 ? args.at(3).toInt() : 20,
-                  args.size() > 4 ? args.at(4)
-                                  : QStringLiteral(KESTRAND_TESTS_DIR "/h2_hostile_server.py"));
+                  args.size() > 4
+                      ? args.at(4)
+                      : QStringLiteral(KESTRAND_TEST_SUPPORT_DIR "/h2_hostile_server.py"));
     std::fprintf(stderr, "usage: bench_hostile recover [SECONDS] | h2 MODE [SECONDS] [SERVER]\n");
     return 2;
 }

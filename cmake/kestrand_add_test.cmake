@@ -4,21 +4,25 @@
 #                   [TARGET <executable>] [LIBS <library>...]
 #                   [COMMAND <command> <arg>...] [WRAPPER <script> <arg>...] [ARGS <arg>...]
 #                   [PLATFORM <qpa>] [ENVIRONMENT <var>=<value>...]
-#                   [LABELS <label>...] [TIMEOUT <seconds>] [RUN_SERIAL])
+#                   [LABELS <label>...] [TIMEOUT <seconds>] [RUN_SERIAL]
+#                   [HOST_ENVIRONMENT])
 #
 # With sources it builds a Qt Test executable (named TARGET, <name> unless
 # given) that links the layers in LIBS; without, TARGET is an executable made
 # elsewhere. CTest runs it with ARGS, behind WRAPPER when one is given (a
 # script that starts what the test needs, such as an X server), or runs
 # COMMAND instead. Every test gets the same environment: Qt's PLATFORM (the
-# offscreen desktop of tests/data unless given), Qt's Fusion style as
-# main() sets it, Qt's messages on standard error where CTest reads them
-# (not a debugger's channel, as on Windows), and
-# ENVIRONMENT. Labels are what the presets select by: network (requests to a
-# server the test starts on 127.0.0.1; the ThreadSanitizer build runs
-# these), soak (a long run), x11 (the real X11 platform on a private Xvfb),
-# package, fuzz and bench (benchmarks, only in the bench preset). The target
-# tests_<label> builds a label's executables.
+# offscreen desktop of tests/data unless given), Qt's Fusion style as main()
+# sets it, Qt's messages on standard error where CTest reads them (not a
+# debugger's channel, as on Windows), and ENVIRONMENT; with HOST_ENVIRONMENT,
+# a COMMAND that sets up its own (a check that builds a release and starts
+# Wine programs) gets CTest's environment alone, as when run by hand. Labels
+# are what the presets select by: network (requests to a server the test
+# starts on 127.0.0.1; the ThreadSanitizer build runs these), soak (a long
+# run), x11 (the real X11 platform on a private Xvfb), package, fuzz, bench
+# (benchmarks, only in the bench preset), and windows-installer and
+# windows-signing (the Windows release's checks, each only in its own
+# preset). The target tests_<label> builds a label's executables.
 
 # The tests' screen: a desktop on which the window opens at its full size.
 # Qt splits the platform's options at colons, so no drive letter under Wine:
@@ -27,7 +31,7 @@ set(KESTRAND_TEST_DATA_DIR "${PROJECT_SOURCE_DIR}/tests/data")
 set(KESTRAND_TEST_PLATFORM "offscreen:configfile=${KESTRAND_TEST_DATA_DIR}/offscreen-desktop.json")
 
 function(kestrand_add_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "RUN_SERIAL" "TARGET;PLATFORM;TIMEOUT"
+    cmake_parse_arguments(PARSE_ARGV 1 arg "RUN_SERIAL;HOST_ENVIRONMENT" "TARGET;PLATFORM;TIMEOUT"
         "LIBS;COMMAND;WRAPPER;ARGS;ENVIRONMENT;LABELS")
     if(NOT arg_TARGET)
         set(arg_TARGET ${name})
@@ -56,6 +60,9 @@ function(kestrand_add_test name)
 
     set(environment QT_QPA_PLATFORM=${arg_PLATFORM} QT_STYLE_OVERRIDE=Fusion
         QT_ASSUME_STDERR_HAS_CONSOLE=1 ${arg_ENVIRONMENT})
+    if(arg_HOST_ENVIRONMENT)
+        set(environment ${arg_ENVIRONMENT})
+    endif()
     add_test(NAME ${name} COMMAND ${arg_COMMAND})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${environment}" TIMEOUT ${arg_TIMEOUT} LABELS "${arg_LABELS}"

@@ -1,7 +1,9 @@
 # Runs one libFuzzer target for CTest: cmake -D FUZZER=<program>
-# -D SEEDS=<seed folder> -D DICT=<dictionary, used when it exists>
-# -D CORPUS=<work folder> -P run_fuzzer.cmake. The work folder starts as a
-# copy of the seeds, so the fuzzer's new inputs never land in the sources.
+# -D SEEDS=<seed folder> [-D SHARED_SEEDS=<folder of inputs kept elsewhere>]
+# -D DICT=<dictionary, used when it exists> -D CORPUS=<work folder>
+# -P run_fuzzer.cmake. The work folder starts as a copy of the seeds, so the
+# fuzzer's new inputs never land in the sources; the shared folder is read
+# in place, as libFuzzer writes only to the first folder it is given.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${CORPUS}")
@@ -22,7 +24,15 @@ if(EXISTS "${DICT}")
     set(dict -dict=${DICT})
 endif()
 
-execute_process(COMMAND "${FUZZER}" ${limit} ${dict} -seed=1 "${CORPUS}"
+set(shared)
+if(NOT "${SHARED_SEEDS}" STREQUAL "")
+    if(NOT IS_DIRECTORY "${SHARED_SEEDS}")
+        message(FATAL_ERROR "no seed folder ${SHARED_SEEDS}")
+    endif()
+    set(shared "${SHARED_SEEDS}")
+endif()
+
+execute_process(COMMAND "${FUZZER}" ${limit} ${dict} -seed=1 "${CORPUS}" ${shared}
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${FUZZER} ended with ${status}")

@@ -590,7 +590,7 @@ void tst_QuoteClient::hostile_http2_server()
                                : QStringLiteral("python3");
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(python, {QStringLiteral(KESTRAND_TESTS_DIR "/h2_hostile_server.py"),
+    server.start(python, {QStringLiteral(KESTRAND_TEST_SUPPORT_DIR "/h2_hostile_server.py"),
                           tls->certificate_path, tls->key_path, flood});
     if (!server.waitForStarted(10'000))
         QSKIP("Python is needed for the HTTP/2 server");

@@ -15,6 +15,8 @@ namespace {
 // here runs once that frame is on screen.
 class FirstFrameWatcher : public QObject
 {
+    Q_OBJECT
+
 public:
     FirstFrameWatcher(QWidget *window, std::function<void()> work)
         : QObject(window)
@@ -62,3 +64,5 @@ void after_first_frame(QWidget *window, std::function<void()> work)
 }
 
 } // namespace kestrand
+
+#include "first_frame.moc"

@@ -24,7 +24,7 @@ namespace {
 // a large caption font.
 constexpr QMargins FRAME_ALLOWANCE(16, 64, 16, 16);
 
-QSize client_room(const QRect &available, const QMargins &margins) noexcept
+QSize client_room(QRect available, QMargins margins) noexcept
 {
     return available.size().shrunkBy(margins).expandedTo({1, 1});
 }
@@ -94,8 +94,10 @@ QRect inside_in_device_pixels(const QWindow *window, QRect client)
 // screen's scaling or its usable area changes.
 class ScreenKeeper : public QObject
 {
+    Q_OBJECT
+
 public:
-    ScreenKeeper(QWidget *window, const QSize &wanted, const QSize &minimum)
+    ScreenKeeper(QWidget *window, QSize wanted, QSize minimum)
         : QObject(window)
         , m_window(window)
         , m_wanted(wanted)
@@ -248,8 +250,7 @@ private:
 
 } // namespace
 
-QRect fit_frame(const QRect &frame, const QMargins &margins, const QSize &minimum,
-                const QRect &available) noexcept
+QRect fit_frame(QRect frame, QMargins margins, QSize minimum, QRect available) noexcept
 {
     if (available.isEmpty() || frame.isEmpty())
         return frame;
@@ -276,7 +277,7 @@ QRect usable_area(const QScreen *screen)
     return available.isEmpty() ? whole : available;
 }
 
-void keep_on_screen(QWidget *window, const QSize &wanted, const QSize &minimum)
+void keep_on_screen(QWidget *window, QSize wanted, QSize minimum)
 {
     Q_ASSERT(window->isWindow());
     // The native window is made at a size its screen holds, frame and all.
@@ -325,3 +326,5 @@ void keep_on_screen(QWidget *window, const QSize &wanted, const QSize &minimum)
 }
 
 } // namespace kestrand
+
+#include "screen_fit.moc"

@@ -15,8 +15,8 @@ namespace kestrand {
 // only as far as it must. The client area never shrinks below minimum unless
 // the area itself is smaller. margins are the frame's borders around the
 // client area.
-[[nodiscard]] QRect fit_frame(const QRect &frame, const QMargins &margins, const QSize &minimum,
-                              const QRect &available) noexcept;
+[[nodiscard]] QRect fit_frame(QRect frame, QMargins margins, QSize minimum,
+                              QRect available) noexcept;
 
 // The part of screen a window may cover: the screen less taskbars and panels,
 // or the whole screen where no such area is reported (some X servers without
@@ -29,6 +29,6 @@ namespace kestrand {
 // window moves to another screen, and when its screen's scaling or area
 // changes. The trader cannot make it smaller than minimum, unless the screen
 // is.
-void keep_on_screen(QWidget *window, const QSize &wanted, const QSize &minimum);
+void keep_on_screen(QWidget *window, QSize wanted, QSize minimum);
 
 } // namespace kestrand

@@ -13,9 +13,9 @@ namespace kestrand {
 
 namespace {
 
-const QString NM_SERVICE = QStringLiteral("org.freedesktop.NetworkManager");
-const QString NM_PATH = QStringLiteral("/org/freedesktop/NetworkManager");
-const QString NM_INTERFACE = QStringLiteral("org.freedesktop.NetworkManager");
+constexpr QLatin1StringView NM_SERVICE("org.freedesktop.NetworkManager");
+constexpr QLatin1StringView NM_PATH("/org/freedesktop/NetworkManager");
+constexpr QLatin1StringView NM_INTERFACE("org.freedesktop.NetworkManager");
 
 // NetworkManager's NMState: disconnected or disconnecting is offline. Asleep,
 // connecting or unknown may still reach the service, as may a network

@@ -14,6 +14,8 @@ namespace kestrand {
 // window, even when nothing moves; held, it asks only when its size changes.
 class FigureLabel : public QLabel
 {
+    Q_OBJECT
+
 public:
     FigureLabel(const QString &text, QWidget *parent);
 

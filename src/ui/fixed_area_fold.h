@@ -20,6 +20,8 @@ namespace kestrand {
 // was.
 class FixedAreaFold : public QObject
 {
+    Q_OBJECT
+
 public:
     // column holds fixed; content is the layout of area's content, and end
     // the layout in it of what must show at once. end needs its size hint's

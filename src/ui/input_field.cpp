@@ -14,6 +14,8 @@ namespace {
 // Hides the style's own cursor so the field can draw one in its own colour.
 class NoCursorStyle : public QProxyStyle
 {
+    Q_OBJECT
+
 public:
     using QProxyStyle::QProxyStyle;
 
@@ -88,3 +90,5 @@ void InputField::paintEvent(QPaintEvent *event)
 }
 
 } // namespace kestrand
+
+#include "input_field.moc"

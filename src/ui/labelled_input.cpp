@@ -104,7 +104,7 @@ bool LabelledInput::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    return false;
+    return QFrame::eventFilter(watched, event);
 }
 
 } // namespace kestrand

@@ -19,12 +19,12 @@ namespace kestrand {
 
 namespace {
 
-const QString LOTS_CAPTION = QStringLiteral("LOT SIZE");
-const QString RISK_CAPTION = QStringLiteral("RISK AMOUNT");
-const QString FAILS_CAPTION = QStringLiteral("TRADES LEFT");
+constexpr QLatin1StringView LOTS_CAPTION("LOT SIZE");
+constexpr QLatin1StringView RISK_CAPTION("RISK AMOUNT");
+constexpr QLatin1StringView FAILS_CAPTION("TRADES LEFT");
 
 // The widest risk amount the panel makes room for at its smallest.
-const QString WIDEST_RISK_AMOUNT = QStringLiteral("$10,000.00");
+constexpr QLatin1StringView WIDEST_RISK_AMOUNT("$10,000.00");
 
 struct StaleTexts
 {

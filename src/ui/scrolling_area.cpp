@@ -24,6 +24,8 @@ constexpr int WHEEL_NOTCH = 120;
 // back again and again.
 class RememberingScrollBar : public QScrollBar
 {
+    Q_OBJECT
+
 public:
     using QScrollBar::QScrollBar;
 
@@ -183,7 +185,7 @@ bool ScrollingArea::eventFilter(QObject *watched, QEvent *event)
             event->accept();
             return true;
         }
-        return false;
+        return QScrollArea::eventFilter(watched, event);
     }
     if (watched == widget() && event->type() == QEvent::LayoutRequest)
         fit_content();
@@ -191,3 +193,5 @@ bool ScrollingArea::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace kestrand
+
+#include "scrolling_area.moc"

@@ -14,11 +14,11 @@
 # - scripts/reproduce --signatures, run from a fresh clone of the commit,
 #   gives the signed ZIP and installer bit for bit;
 # - the signed installer installs and runs under Wine
-#   (scripts/windows/check-installer).
+#   (tests/checks/windows_installer_check.sh).
 # Time-stamping needs the network, so the release is signed without it; the
 # time-stamp option is checked failing cleanly on a closed port instead.
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../../scripts/windows/common.sh"
 source "$repo/scripts/windows/signing.sh"
 cd "$repo"
 
@@ -262,7 +262,7 @@ TMPDIR=$work/tmp "$work/clone/scripts/reproduce" windows --signatures "$work/spo
 echo "ok  $(tail -n 1 "$work/err")"
 
 section "The signed installer under Wine"
-scripts/windows/check-installer --screenshot "$work/screenshot.png" "$signed/$release_installer" ||
+tests/checks/windows_installer_check.sh --screenshot "$work/screenshot.png" "$signed/$release_installer" ||
     fail "the signed installer failed its check"
 
 section ""

@@ -43,7 +43,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$(dirname "$0")/../scripts/lib.sh"
+source "$(dirname "$0")/../../scripts/lib.sh"
 fail_logs=("$work/app.log" "$work/xvfb.log")
 
 echo "== Building the package"

@@ -30,10 +30,10 @@
 # Ctrl+Shift+C copies the lot size; the screenshots of the system menu and
 # of the copy confirmation end in -system-menu.png and -copied.png. The
 # installer's and the uninstaller's manifests must say asInvoker.
-#   scripts/windows/check-installer [--screenshot FILE] [INSTALLER]
+#   tests/checks/windows_installer_check.sh [--screenshot FILE] [INSTALLER]
 # INSTALLER defaults to the one scripts/package-windows makes.
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../../scripts/windows/common.sh"
 cd "$repo"
 
 screenshot=build-windows/screenshot-windows.png
@@ -53,7 +53,7 @@ windows_setup
 former_installer=$repo/build-windows/former-installer/kestrand-$KESTRAND_VERSION-win64.exe
 
 title=$KESTRAND_WINDOW_TITLE
-x11_window=(/usr/bin/python3 "$repo/tests/x11_window.py")
+x11_window=(/usr/bin/python3 "$repo/tests/checks/x11_window.py")
 work=$(mktemp -d)
 # Wine's menu builder would mirror Start-menu shortcuts into the Linux
 # desktop and keep a record of them in the registry.
@@ -245,7 +245,7 @@ uninstall_quietly() {
 
 echo "== The winget manifests describe this installer"
 if [ -d "$(dirname "$installer")/winget" ]; then
-    /usr/bin/python3 "$repo/tests/winget_check.py" "$(dirname "$installer")/winget" "$installer" \
+    /usr/bin/python3 "$repo/tests/checks/winget_check.py" "$(dirname "$installer")/winget" "$installer" \
         "$KESTRAND_APP_NAME" || fail "the winget manifests do not describe $(basename "$installer")"
 else
     fail "no winget manifests beside $(basename "$installer")"

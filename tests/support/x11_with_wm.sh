@@ -21,7 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$(dirname "$0")/../scripts/lib.sh"
+source "$(dirname "$0")/../../scripts/lib.sh"
 
 start_xvfb 1920x1080
 if [ "$with_wm" = 1 ]; then

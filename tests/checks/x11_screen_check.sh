@@ -37,7 +37,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$(dirname "$0")/../scripts/lib.sh"
+source "$(dirname "$0")/../../scripts/lib.sh"
 fail_logs=("$work/app.log")
 
 # Starts the X server with one screen of a size (WIDTHxHEIGHT) at 150 %.
@@ -175,7 +175,7 @@ stop_wm() {
 # system without any other font, as a fresh minimal Debian is.
 package_fonts_config() {
     local packages dirs
-    packages=$(grep -o 'fonts-[a-z0-9-]*' "$(dirname "$0")/../packaging/linux/CMakeLists.txt" | sort -u)
+    packages=$(grep -o 'fonts-[a-z0-9-]*' "$(dirname "$0")/../../packaging/linux/CMakeLists.txt" | sort -u)
     [ -n "$packages" ] || fail "the package depends on no font"
     # shellcheck disable=SC2086
     dirs=$(dpkg -L $packages | grep -E '\.(ttf|otf)$' | xargs -r -n 1 dirname | sort -u) ||
