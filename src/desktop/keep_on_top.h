@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QObject>
-
-class QWidget;
+// The whole class, so that clazy sees that the window is a QObject parent.
+#include <QWidget>
 
 namespace kestrand {
 
