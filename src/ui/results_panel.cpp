@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -339,6 +340,12 @@ void ResultsPanel::set_danger(bool danger)
     m_lbl_warning->setVisible(danger);
     if (m_stale != Stale::No)
         colour_figures();
+    // Laid out now at the new height, and each widget above it in turn
+    // (each asks its parent once laid out): the window's repaint is already
+    // asked for, and would otherwise paint the panel at its old height first
+    // and again once the scrolling content follows.
+    for (QWidget *widget = this; widget; widget = widget->parentWidget())
+        QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
 }
 
 } // namespace kestrand
