@@ -36,6 +36,10 @@ LabelledInput::LabelledInput(QWidget *parent, Theme &theme, const QString &label
     column(inner, {8, 8, 8, 8});
     stack(m_border, inner);
 
+    // A line edit lays out its empty text as it is made, in the font it
+    // inherits: given the field's face here, the application's default
+    // face is not loaded for it.
+    inner->setFont(make_font(FONT_INPUT));
     m_entry = new ModernEntry(inner);
     m_entry->setObjectName(attr_name);
     m_entry->setFont(make_font(FONT_INPUT));
