@@ -6,7 +6,8 @@
 // danger banner and the panel's colours flip as well. Prints the median and
 // spread in microseconds of the key (text change and release) and of the
 // release alone, and the time until the panel has also been repainted.
-//   bench_keys [RELEASES]   (default 20001)
+//   bench_keys [RELEASES [CASE]]   (default 20001; CASE 1 to 3 runs that one
+//   case alone, for a profiler)
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
 #include "bench_stats.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
     const int releases = argc > 1 ? std::atoi(argv[1]) : 20001;
+    const int only_case = argc > 2 ? std::atoi(argv[2]) : 0;
     // As the program's main() sets it: one helper thread for the painter's
     // large fills.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
@@ -100,6 +102,8 @@ int main(int argc, char *argv[])
          {true, false}},
     };
     for (const Case &c : cases) {
+        if (only_case > 0 && &c != &cases[only_case - 1])
+            continue;
         std::vector<double> key_us, update_us, repaint_us;
         key_us.reserve(std::size_t(releases));
         update_us.reserve(std::size_t(releases));

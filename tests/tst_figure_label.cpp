@@ -34,6 +34,8 @@ private slots:
     void as_a_label();
     void new_text_new_size();
     void relayout_only_for_a_new_size();
+    void a_caption_as_a_label_data();
+    void a_caption_as_a_label();
 };
 
 void tst_FigureLabel::as_a_label_data()
@@ -167,6 +169,71 @@ void tst_FigureLabel::relayout_only_for_a_new_size()
         QCOMPARE(figure->geometry().center().x(), window.rect().center().x());
     }
     QCOMPARE(figure->geometry(), five);
+}
+
+// The captions and the danger banner: never given a figure, they take the
+// size their layout gives them, and the banner is centred both ways. An odd
+// width leaves half a pixel either side of the centred text.
+void tst_FigureLabel::a_caption_as_a_label_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<Qt::Alignment>("alignment");
+    QTest::addColumn<QMargins>("margins");
+    QTest::addColumn<QSize>("grown");
+
+    const QFont caption = make_font(FONT_RESULT_LABEL);
+    const QFont banner = make_emoji_font(10, true);
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    QTest::newRow("caption") << QStringLiteral("RISK AMOUNT") << caption << left << QMargins()
+                             << QSize();
+    QTest::newRow("caption, wider than its text")
+        << QStringLiteral("LOT SIZE") << caption << left << QMargins() << QSize(40, 3);
+    QTest::newRow("banner, as wide as the panel")
+        << QStringLiteral("⚠️ CRITICAL RISK DETECTED") << banner
+        << Qt::Alignment(Qt::AlignCenter) << QMargins(0, 2, 0, 2) << QSize(140, 0);
+    QTest::newRow("banner, an odd width")
+        << QStringLiteral("⚠️ CRITICAL RISK DETECTED") << banner
+        << Qt::Alignment(Qt::AlignCenter) << QMargins(0, 2, 0, 2) << QSize(141, 1);
+    QTest::newRow("banner, at its hint")
+        << QStringLiteral("⚠️ CRITICAL RISK DETECTED") << banner
+        << Qt::Alignment(Qt::AlignCenter) << QMargins(0, 2, 0, 2) << QSize();
+    // Painted by QLabel itself.
+    QTest::newRow("aligned right")
+        << QStringLiteral("TRADES LEFT") << caption
+        << Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter) << QMargins() << QSize(30, 0);
+}
+
+void tst_FigureLabel::a_caption_as_a_label()
+{
+    QFETCH(QString, text);
+    QFETCH(QFont, font);
+    QFETCH(Qt::Alignment, alignment);
+    QFETCH(QMargins, margins);
+    QFETCH(QSize, grown);
+
+    QWidget window;
+    auto *label = new QLabel(text, &window);
+    auto *caption = new FigureLabel(text, &window);
+    for (QLabel *each : {label, static_cast<QLabel *>(caption)}) {
+        each->setFont(font);
+        set_background(each, COLOR_DANGER);
+        set_foreground(each, COLOR_WHITE);
+        each->setAlignment(alignment);
+        each->setContentsMargins(margins);
+    }
+    QCOMPARE(caption->sizeHint(), label->sizeHint());
+    QCOMPARE(caption->minimumSizeHint(), label->minimumSizeHint());
+    const QSize size = label->sizeHint() + grown;
+    label->resize(size);
+    caption->resize(size);
+    const QImage expected = label->grab().toImage();
+    QCOMPARE(caption->grab().toImage(), expected);
+    // A new colour is painted, from the same layout.
+    set_background(label, COLOR_NAVY);
+    set_background(caption, COLOR_NAVY);
+    QCOMPARE(caption->grab().toImage(), label->grab().toImage());
+    QVERIFY(caption->grab().toImage() != expected);
 }
 
 QTEST_MAIN(tst_FigureLabel)

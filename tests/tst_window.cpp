@@ -94,6 +94,8 @@ private slots:
     void refresh_button();
     void unavailable_live_data();
     void building_leaves_live_data_unsettled();
+    void banner_moves_only_what_is_below_data();
+    void banner_moves_only_what_is_below();
 };
 
 void tst_Window::startup()
@@ -806,6 +808,70 @@ void tst_Window::building_leaves_live_data_unsettled()
     QCOMPARE(ran, 0);
     window.findChild<QPushButton *>(QStringLiteral("btn_refresh"))->click();
     QCOMPARE(ran, 1);
+}
+
+namespace {
+
+// Which widgets are moved or painted, and how often.
+class Moves : public QObject
+{
+public:
+    using QObject::QObject;
+    QHash<QObject *, int> moved;
+    QHash<QObject *, int> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move)
+            ++moved[watched];
+        else if (event->type() == QEvent::Paint)
+            ++painted[watched];
+        return false;
+    }
+};
+
+} // namespace
+
+void tst_Window::banner_moves_only_what_is_below_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("banner shows") << QStringLiteral("1") << QStringLiteral("2");
+    QTest::newRow("banner hides") << QStringLiteral("2") << QStringLiteral("0.5");
+}
+
+// The panel grows or shrinks with the banner and the button below it
+// follows, in one relayout and one repaint: the inputs above stay where they
+// are and are not painted again, and the panel is painted once, at its new
+// height.
+void tst_Window::banner_moves_only_what_is_below()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    AppFixture f;
+    f.show();
+    type_into(f.entry_risk, from);
+    QTest::qWait(50);
+    const bool danger = !f.result_frame->is_danger();
+    const QRect button = f.btn_calc->geometry();
+    Moves moves;
+    qApp->installEventFilter(&moves);
+    type_into(f.entry_risk, to);
+    QTRY_VERIFY(moves.painted.value(f.result_frame) > 0);
+    QTest::qWait(50);
+    qApp->removeEventFilter(&moves);
+
+    QCOMPARE(f.result_frame->is_danger(), danger);
+    QCOMPARE(moves.painted.value(f.result_frame), 1);
+    QCOMPARE(f.btn_calc->geometry().top() - button.top(),
+             danger ? f.lbl_warning->height() : -f.lbl_warning->height());
+    for (const char *name :
+         {"entry_risk_container", "entry_sl_container", "entry_asset_container"}) {
+        QWidget *input = f.find<QWidget>(QString::fromLatin1(name));
+        QVERIFY2(!moves.moved.contains(input), qPrintable(input->objectName()));
+        QVERIFY2(!moves.painted.contains(input), qPrintable(input->objectName()));
+    }
 }
 
 QTEST_MAIN(tst_Window)

@@ -88,7 +88,14 @@ QSize FigureLabel::minimumSizeHint() const
 
 void FigureLabel::paintEvent(QPaintEvent *event)
 {
-    Q_UNUSED(event)
+    // Left or centred across, centred down, as the panel sets them; any
+    // other alignment is QLabel's to paint.
+    const Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;
+    if ((across != Qt::AlignLeft && across != Qt::AlignHCenter) ||
+        (alignment() & Qt::AlignVertical_Mask) != Qt::AlignVCenter) {
+        QLabel::paintEvent(event);
+        return;
+    }
     lay_out();
     if (m_laid_out.isEmpty() || m_layout.lineCount() == 0)
         return;
@@ -100,7 +107,9 @@ void FigureLabel::paintEvent(QPaintEvent *event)
     painter.setPen(
         QPen(palette().brush(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()),
              painter.pen().widthF()));
-    const QPointF at(area.x(), area.y() + (area.height() - height) / 2);
+    const qreal left =
+        across == Qt::AlignHCenter ? (area.width() - line.horizontalAdvance()) / 2 : 0;
+    const QPointF at(area.x() + left, area.y() + (area.height() - height) / 2);
     const bool clip = area.width() < line.naturalTextWidth() || area.height() < height;
     if (clip)
         painter.setClipRect(area, Qt::IntersectClip);

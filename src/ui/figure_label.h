@@ -5,13 +5,17 @@
 
 namespace kestrand {
 
-// A figure of the results panel: a QLabel that lays its text out once per
+// A text of the results panel: a QLabel that lays its text out once per
 // text. A QLabel shapes its text again for every size hint (three times for
 // the minimum) and for every paint; the figures change with every key, and
-// that shaping was most of the panel's repaint. Same size, same pixels.
-// It also holds itself at its size hint: a QLabel asks every layout above it
-// to recompute on each new text, up through the scrolling content to the
-// window, even when nothing moves; held, it asks only when its size changes.
+// that shaping was most of the panel's repaint. The captions and the danger
+// banner are painted again whenever the panel changes colour, and shaping
+// the banner's emoji decodes its colour bitmap each time. Same size, same
+// pixels, left or centred.
+// A figure also holds itself at its size hint (set_figure): a QLabel asks
+// every layout above it to recompute on each new text, up through the
+// scrolling content to the window, even when nothing moves; held, it asks
+// only when its size changes.
 class FigureLabel : public QLabel
 {
     Q_OBJECT

@@ -37,6 +37,10 @@ LabelledInput::LabelledInput(QWidget *parent, Theme &theme, const QString &label
     QVBoxLayout *inner_layout = column(inner, {8, 8, 8, 8});
     stack(border_layout, inner);
 
+    // A line edit lays out its empty text as it is made, in the font it
+    // inherits: given the field's face here, the application's default
+    // face is not loaded for it.
+    inner->setFont(make_font(FONT_INPUT));
     m_field = new InputField(inner);
     m_field->setObjectName(object_name);
     m_field->setFont(make_font(FONT_INPUT));

@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -53,9 +54,10 @@ QRgb dimmed(QRgb background)
 // Long enough to read "Copied 5.00", short enough not to linger.
 constexpr auto COPIED_SHOWN = std::chrono::milliseconds(1500);
 
-QLabel *create_label(QWidget *parent, const QString &text, const QFont &font, QRgb fg, QRgb bg)
+template<typename Label = QLabel>
+Label *create_label(QWidget *parent, const QString &text, const QFont &font, QRgb fg, QRgb bg)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new Label(text, parent);
     label->setFont(font);
     set_background(label, bg);
     set_foreground(label, fg);
@@ -92,9 +94,11 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
-    grid->addWidget(
-        create_label(this, LOTS_CAPTION, make_font(FONT_RESULT_LABEL), COLOR_GOLD, COLOR_NAVY), 0,
-        0, 1, 2, Qt::AlignHCenter | Qt::AlignBottom);
+    // The captions and the banner are painted again with every change of the
+    // panel's colour: laid out once.
+    grid->addWidget(create_label<FigureLabel>(this, LOTS_CAPTION, make_font(FONT_RESULT_LABEL),
+                                              COLOR_GOLD, COLOR_NAVY),
+                    0, 0, 1, 2, Qt::AlignHCenter | Qt::AlignBottom);
     m_lbl_lots = create_value(this, QStringLiteral("lbl_lots"), QStringLiteral("0.00"),
                               make_font(36, true), 15, LOTS_CAPTION);
     // A click copies the figure the trader would otherwise retype.
@@ -102,11 +106,11 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     m_lbl_lots->installEventFilter(this);
     grid->addWidget(m_lbl_lots, 1, 0, 1, 2, Qt::AlignCenter);
 
-    grid->addWidget(create_label(this, RISK_CAPTION, make_font(FONT_RESULT_LABEL),
-                                 COLOR_RESULT_CAPTION, COLOR_NAVY),
+    grid->addWidget(create_label<FigureLabel>(this, RISK_CAPTION, make_font(FONT_RESULT_LABEL),
+                                              COLOR_RESULT_CAPTION, COLOR_NAVY),
                     2, 0, Qt::AlignCenter);
-    grid->addWidget(create_label(this, FAILS_CAPTION, make_font(FONT_RESULT_LABEL),
-                                 COLOR_RESULT_CAPTION, COLOR_NAVY),
+    grid->addWidget(create_label<FigureLabel>(this, FAILS_CAPTION, make_font(FONT_RESULT_LABEL),
+                                              COLOR_RESULT_CAPTION, COLOR_NAVY),
                     2, 1, Qt::AlignCenter);
     m_lbl_risk_amt = create_value(this, QStringLiteral("lbl_risk_amt"), QStringLiteral("$0.00"),
                                   make_font(FONT_RESULT_VAL), 10, RISK_CAPTION);
@@ -115,8 +119,8 @@ ResultsPanel::ResultsPanel(QWidget *parent)
                                make_font(FONT_RESULT_VAL), 10, FAILS_CAPTION);
     grid->addWidget(m_lbl_fails, 3, 1, Qt::AlignCenter);
 
-    m_lbl_warning = create_label(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
-                                 make_emoji_font(10, true), COLOR_WHITE, COLOR_DANGER);
+    m_lbl_warning = create_label<FigureLabel>(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
+                                              make_emoji_font(10, true), COLOR_WHITE, COLOR_DANGER);
     m_lbl_warning->setObjectName(QStringLiteral("lbl_warning"));
     m_lbl_warning->setAlignment(Qt::AlignCenter);
     m_lbl_warning->setContentsMargins(0, 2, 0, 2);
@@ -335,6 +339,12 @@ void ResultsPanel::set_danger(bool danger)
     m_lbl_warning->setVisible(danger);
     if (m_stale != Stale::No)
         colour_figures();
+    // Laid out now at the new height, and each widget above it in turn
+    // (each asks its parent once laid out): the window's repaint is already
+    // asked for, and would otherwise paint the panel at its old height first
+    // and again once the scrolling content follows.
+    for (QWidget *widget = this; widget; widget = widget->parentWidget())
+        QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
 }
 
 } // namespace kestrand

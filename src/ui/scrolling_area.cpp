@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
@@ -97,6 +98,20 @@ private:
     QList<Painted> m_looks;
 };
 
+// Every layout nested in layout measures its items again when next asked;
+// QLayout::invalidate forgets only its own sizes.
+void forget_sizes(QLayout *layout)
+{
+    layout->invalidate();
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QLayout *nested = item->layout())
+            forget_sizes(nested);
+        else
+            item->invalidate();
+    }
+}
+
 } // namespace
 
 int wheel_units(int delta) noexcept
@@ -160,6 +175,14 @@ void ScrollingArea::fit_content()
     QWidget *content = widget();
     if (!content)
         return;
+    // Asked before the content's layout has been laid out again after a
+    // change (its geometry is then cleared), the nested layouts still hold
+    // the sizes from before it: measured with those, the content kept its
+    // old height, was laid out in it (spreading the difference over every
+    // input) and then again at the new one, and all of it was painted again.
+    // Once laid out, forgetting would only ask for the layout once more.
+    if (QLayout *layout = content->layout(); layout && layout->geometry().isNull())
+        forget_sizes(layout);
     const int width = viewport()->width();
     const int height = content->hasHeightForWidth() ? content->heightForWidth(width)
                                                     : content->sizeHint().height();
