@@ -17,17 +17,6 @@ namespace kestrand::native {
 
 namespace {
 
-bool on_x11()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-xcb_connection_t *x11_connection()
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 bool has_state_above(xcb_connection_t *connection, xcb_window_t window)
 {
     const xcb_atom_t state = intern_atom(connection, "_NET_WM_STATE");

@@ -19,17 +19,6 @@ namespace kestrand::native {
 
 namespace {
 
-bool on_x11()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-xcb_connection_t *x11_connection()
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 // Frees what xcb returns.
 template<typename T> struct XcbReply
 {

@@ -6,7 +6,7 @@ uninstall entry's key as its product code, and its SHA-256 is the installer's.
 The installer address is checked unless the file says, in a comment, that
 there is none yet.
 
-    tests/winget_check.py FOLDER INSTALLER PRODUCT_CODE
+    tests/checks/winget_check.py FOLDER INSTALLER PRODUCT_CODE
 """
 import hashlib
 import pathlib
