@@ -80,7 +80,6 @@ void tst_PriceRow::texts()
     auto *label = row.findChild<QLabel *>(QStringLiteral("lbl_price"));
     QCOMPARE(label->text(), QStringLiteral("Live Price: --"));
     row.show_state(state, price);
-    QCOMPARE(row.text(), shown);
     QCOMPARE(label->text(), shown);
     QCOMPARE(label->accessibleName(), shown);
     QCOMPARE(label->accessibleDescription(), QStringLiteral("Live price"));
@@ -166,7 +165,7 @@ void tst_PriceRow::detail()
     row.show_state(State::Price, 1.0436);
     row.set_detail(detail);
     QCOMPARE(label->toolTip(), tip);
-    QCOMPARE(row.text(), QStringLiteral("Live: 1.04"));
+    QCOMPARE(label->text(), QStringLiteral("Live: 1.04"));
 }
 
 void tst_PriceRow::refresh()
@@ -177,7 +176,8 @@ void tst_PriceRow::refresh()
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(refresh.size(), 1);
     // The row's text waits for the feed's answer.
-    QCOMPARE(row.text(), QStringLiteral("Live Price: --"));
+    QCOMPARE(row.findChild<QLabel *>(QStringLiteral("lbl_price"))->text(),
+             QStringLiteral("Live Price: --"));
 }
 
 QTEST_MAIN(tst_PriceRow)

@@ -113,11 +113,6 @@ PriceRow::PriceRow(QWidget *parent)
     layout->addWidget(btn_refresh, 0, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-QString PriceRow::text() const
-{
-    return m_lbl_price->text();
-}
-
 void PriceRow::show_state(State state, double price)
 {
     QString text;

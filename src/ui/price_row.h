@@ -59,8 +59,6 @@ public:
 
     explicit PriceRow(QWidget *parent = nullptr);
 
-    [[nodiscard]] QString text() const;
-
     void show_state(kestrand::PriceRow::State state, double price);
     void set_detail(const kestrand::PriceRow::Detail &detail);
     // Said at once where the trader looks, as a click gave no new price.
