@@ -390,7 +390,11 @@ void tst_QuoteClient::failures()
     QFETCH(QByteArray, answer);
     QFETCH(QuoteFailure, expected);
 
-    const QList<QVariant> args = ask_once(action, answer, 300ms);
+    // Only the hanging server needs the deadline short; the others' answers
+    // (a reset, a refusal) can take longer than 300 ms on a loaded machine
+    // under Wine, and must not be read as a timeout.
+    const auto deadline = action == Action::Hang ? 300ms : 3000ms;
+    const QList<QVariant> args = ask_once(action, answer, deadline);
     QVERIFY2(!args.isEmpty(), "the request did not finish once");
     QCOMPARE(brought_price(args), false);
     const auto failure = args.at(3).value<QuoteFailure>();
