@@ -1,12 +1,16 @@
 // The icon files rendered at build time: the PNGs the desktop shows, the
 // .ico the Windows executable embeds, read back through Qt's own .ico reader
 // and, on Windows, through Windows' own loader from the executable, and the
-// window icon resource.
+// window icon, read from its resource.
+
+#include "app_icon.h"
 
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -49,6 +53,9 @@ private slots:
     void executable_icon();
 #endif
     void window_icon_resource();
+    void window_icon_data();
+    void window_icon();
+    void window_icon_of_nothing();
 };
 
 void tst_Icons::png_data()
@@ -123,15 +130,68 @@ void tst_Icons::executable_icon()
 // The program builds its window icon from whatever the resource holds.
 void tst_Icons::window_icon_resource()
 {
-    QIcon icon;
-    for (const QFileInfo &file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
-        icon.addFile(file.filePath());
     QList<QSize> expected;
     for (int size : ICO_SIZES)
         expected.append(QSize(size, size));
-    QList<QSize> sizes = icon.availableSizes();
+    QList<QSize> sizes = kestrand::app_icon().availableSizes();
     std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
     QCOMPARE(sizes, expected);
+}
+
+void tst_Icons::window_icon_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("ratio");
+    // Each file's own size, as X11 asks; the title bar's and task bar's sizes
+    // at 100 % to 200 %; between files, below the smallest, above the
+    // largest and not square.
+    for (int size : {16, 24, 32, 48, 256})
+        QTest::addRow("%d px", size) << QSize(size, size) << 1.0;
+    for (qreal ratio : {1.25, 1.5, 2.0}) {
+        QTest::addRow("16 px at %g", ratio) << QSize(16, 16) << ratio;
+        QTest::addRow("32 px at %g", ratio) << QSize(32, 32) << ratio;
+    }
+    QTest::newRow("between files") << QSize(36, 36) << 1.0;
+    QTest::newRow("below the smallest") << QSize(10, 10) << 1.0;
+    QTest::newRow("above the largest") << QSize(300, 300) << 1.0;
+    QTest::newRow("wide") << QSize(64, 20) << 1.0;
+    QTest::newRow("tall") << QSize(20, 64) << 1.0;
+}
+
+// The icon reads each size from its file when asked rather than holding
+// them all decoded; what it gives must be exactly what Qt's own engine gave
+// with the files added to it: the same file chosen, scaled the same way.
+void tst_Icons::window_icon()
+{
+    QFETCH(QSize, size);
+    QFETCH(qreal, ratio);
+    QIcon qt_engine;
+    for (const QFileInfo &file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
+        qt_engine.addFile(file.filePath());
+    const QIcon icon = kestrand::app_icon();
+
+    const QPixmap expected = qt_engine.pixmap(size, ratio);
+    const QPixmap actual = icon.pixmap(size, ratio);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(actual.size(), expected.size());
+    QCOMPARE(actual.devicePixelRatio(), expected.devicePixelRatio());
+    QCOMPARE(actual.toImage().convertToFormat(QImage::Format_ARGB32),
+             expected.toImage().convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(icon.actualSize(size), qt_engine.actualSize(size));
+}
+
+// A folder without a readable PNG gives a null icon, which Qt leaves off
+// the window, rather than an icon of empty pixmaps.
+void tst_Icons::window_icon_of_nothing()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile not_png(folder.filePath(QStringLiteral("kestrand-16.png")));
+    QVERIFY(not_png.open(QIODevice::WriteOnly));
+    not_png.write("not a PNG");
+    not_png.close();
+    QVERIFY(kestrand::app_icon(folder.path()).isNull());
+    QVERIFY(kestrand::app_icon(folder.filePath(QStringLiteral("missing"))).isNull());
 }
 
 QTEST_MAIN(tst_Icons)

@@ -1,3 +1,4 @@
+#include "app_icon.h"
 #include "app_info.h"
 #include "first_frame.h"
 #include "kestrand_app.h"
@@ -8,30 +9,10 @@
 #include "scale_factor.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QIcon>
-#include <QImageReader>
-#include <QPixmap>
 #include <QThreadPool>
 
 #include <cstdio>
 #include <optional>
-
-namespace {
-
-QIcon app_icon()
-{
-    QIcon icon;
-    for (const QFileInfo &file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
-        // Named as PNG, so no image format plugin is loaded to guess.
-        QImageReader reader(file.filePath(), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImageReader(&reader));
-    }
-    return icon;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -79,8 +60,8 @@ int main(int argc, char *argv[])
     kestrand::after_first_frame(&window, [&price_feed] {
         price_feed.settle_live_data();
         kestrand::follow_reachability(price_feed);
-        // Decoding every icon size would hold up the first frame too.
-        QApplication::setWindowIcon(app_icon());
+        // Reading every icon size would hold up the first frame too.
+        QApplication::setWindowIcon(kestrand::app_icon());
     });
     return app.exec();
 }
