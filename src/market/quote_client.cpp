@@ -46,7 +46,6 @@ QUrl QuoteClient::default_base_url()
 QuoteClient::QuoteClient(QUrl base_url, QObject *parent)
     : QuoteSource(parent)
     , m_base_url(std::move(base_url))
-    , m_network(new QNetworkAccessManager(this))
 {}
 
 QuoteClient::~QuoteClient()
@@ -119,6 +118,10 @@ quint64 QuoteClient::request_price(const QString &symbol)
 
     auto pending = std::make_unique<Pending>();
     pending->symbol = symbol;
+    // Made for the first request, not with the client: the network stack
+    // costs the program memory from start-up while nothing is chosen.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
     pending->reply.reset(m_network->get(request));
     QNetworkReply *reply = pending->reply.get();
 

@@ -79,7 +79,7 @@ private:
     void complete(quint64 id, const QuoteFailure &failure, double price = 0.0);
 
     QUrl m_base_url;
-    QNetworkAccessManager *m_network;
+    QNetworkAccessManager *m_network = nullptr;
     std::chrono::milliseconds m_timeout = DEFAULT_TIMEOUT;
     quint64 m_last_id = 0;
     std::map<quint64, std::unique_ptr<Pending>> m_pending;
