@@ -141,10 +141,10 @@ KestrandApp::ScrollingColumns KestrandApp::create_scrolling_area(QVBoxLayout *wi
     m_results_panel = new ResultsPanel(content);
     stack(end, m_results_panel, RESULTS_PANEL_MARGIN);
 
-    m_btn_calc = create_flat_button(content, QStringLiteral("CALCULATE / RESET"),
-                                    QStringLiteral("btn_calc"), make_font(11, true),
-                                    button_sheet(COLOR_WHITE, COLOR_NAVY, COLOR_NAVY, COLOR_GOLD,
-                                                 QStringLiteral("12px 0px"), true));
+    m_btn_calc = create_flat_button(
+        content, QStringLiteral("CALCULATE / RESET"), QStringLiteral("btn_calc"),
+        make_font(11, true),
+        ButtonLook{COLOR_WHITE, COLOR_NAVY, COLOR_NAVY, COLOR_GOLD, QMargins(0, 12, 0, 12), true});
     stack(end, m_btn_calc, BTN_CALC_MARGIN);
     return {settings, end};
 }

@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kestrand {
@@ -87,14 +86,12 @@ ThemedCombo *create_asset_row(QVBoxLayout *outer, const QStringList &entries, Th
 }
 
 QPushButton *create_flat_button(QWidget *parent, const QString &text, const QString &name,
-                                const QFont &font, const QString &sheet)
+                                const QFont &font, const ButtonLook &look)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new FlatButton(text, look, parent);
     button->setObjectName(name);
     button->setFont(font);
-    button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(sheet);
     return button;
 }
 

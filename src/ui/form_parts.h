@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flat_button.h"
 #include "layout_helper.h"
 
 #include <QMargins>
@@ -37,9 +38,8 @@ QLabel *create_caption(QVBoxLayout *outer, const QString &text, const QString &n
 // drop-down's colours follow theme.
 ThemedCombo *create_asset_row(QVBoxLayout *outer, const QStringList &entries, Theme &theme);
 
-// A flat button with a hand pointer, coloured by its style sheet (not
-// stacked: its parent places it).
+// A flat button with a hand pointer (not stacked: its parent places it).
 QPushButton *create_flat_button(QWidget *parent, const QString &text, const QString &name,
-                                const QFont &font, const QString &sheet);
+                                const QFont &font, const ButtonLook &look);
 
 } // namespace kestrand

@@ -31,10 +31,9 @@ HeaderBand::HeaderBand(QWidget *parent)
     layout->addWidget(subtitle, 0, Qt::AlignHCenter);
 
     // Laid over the band rather than in its layout.
-    m_btn_theme = create_flat_button(this, QStringLiteral("🌙"), QStringLiteral("btn_theme"),
-                                     make_emoji_font(12, false),
-                                     button_sheet(COLOR_WHITE, COLOR_NAVY, COLOR_WHITE, COLOR_NAVY,
-                                                  QStringLiteral("2px 6px"), false));
+    m_btn_theme = create_flat_button(
+        this, QStringLiteral("🌙"), QStringLiteral("btn_theme"), make_emoji_font(12, false),
+        ButtonLook{COLOR_WHITE, COLOR_NAVY, COLOR_WHITE, COLOR_NAVY, QMargins(6, 2, 6, 2)});
     m_btn_theme->setAccessibleName(QStringLiteral("Switch theme"));
     connect(m_btn_theme, &QPushButton::clicked, this, &HeaderBand::theme_clicked);
 }

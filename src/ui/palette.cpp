@@ -38,22 +38,4 @@ QFont make_emoji_font(int point_size, bool bold)
     return font;
 }
 
-QString css(QRgb rgb)
-{
-    return QColor(rgb).name();
-}
-
-QString button_sheet(QRgb fg, QRgb bg, QRgb pressed_fg, QRgb pressed_bg, const QString &padding,
-                     bool hover_like_pressed)
-{
-    QString sheet = QStringLiteral("QPushButton { color: %1; background-color: %2; border: none; "
-                                   "padding: %3; }"
-                                   "QPushButton:pressed { color: %4; background-color: %5; }")
-                        .arg(css(fg), css(bg), padding, css(pressed_fg), css(pressed_bg));
-    if (hover_like_pressed)
-        sheet += QStringLiteral("QPushButton:hover { color: %1; background-color: %2; }")
-                     .arg(css(pressed_fg), css(pressed_bg));
-    return sheet;
-}
-
 } // namespace kestrand

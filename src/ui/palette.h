@@ -84,12 +84,4 @@ inline constexpr FontSpec FONT_RESULT_VAL{"Arial", 18, true};
 // such as the theme button's moon and the risk banner's warning sign.
 [[nodiscard]] QFont make_emoji_font(int point_size, bool bold);
 
-// "#1b264f", for style sheets.
-[[nodiscard]] QString css(QRgb rgb);
-
-// A flat button's style sheet: its colours at rest and while pressed, and,
-// where hover_like_pressed, under the pointer as while pressed.
-[[nodiscard]] QString button_sheet(QRgb fg, QRgb bg, QRgb pressed_fg, QRgb pressed_bg,
-                                   const QString &padding, bool hover_like_pressed);
-
 } // namespace kestrand

@@ -104,8 +104,7 @@ PriceRow::PriceRow(QWidget *parent)
 
     QPushButton *btn_refresh = create_flat_button(
         this, QStringLiteral("↻"), QStringLiteral("btn_refresh"), make_font(10, true),
-        button_sheet(COLOR_WHITE, COLOR_REFRESH_BG, COLOR_NAVY, COLOR_GOLD,
-                     QStringLiteral("2px 0px"), false));
+        ButtonLook{COLOR_WHITE, COLOR_REFRESH_BG, COLOR_NAVY, COLOR_GOLD, QMargins(0, 2, 0, 2)});
     btn_refresh->setAccessibleName(QStringLiteral("Refresh price"));
     // Three characters wide.
     btn_refresh->setFixedWidth(QFontMetrics(btn_refresh->font()).horizontalAdvance(u'0') * 3 + 8);

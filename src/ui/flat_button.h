@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMargins>
+#include <QPushButton>
+#include <QRgb>
+
+namespace kestrand {
+
+// A flat button's colours at rest and while pressed, its padding around the
+// text, and whether it looks pressed while the pointer is over it.
+struct ButtonLook
+{
+    QRgb fg;
+    QRgb bg;
+    QRgb pressed_fg;
+    QRgb pressed_bg;
+    QMargins padding;
+    bool hover_like_pressed = false;
+};
+
+// A push button painted as one flat block of colour with its text centred,
+// and sized as its text plus the padding. It paints itself rather than
+// through a style sheet, whose engine costs start-up time and memory and
+// reshapes the text at every repaint.
+class FlatButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    FlatButton(const QString &text, const ButtonLook &look, QWidget *parent = nullptr);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ButtonLook m_look;
+};
+
+} // namespace kestrand
