@@ -73,6 +73,8 @@ class tst_FlatButton : public QObject
 private slots:
     void as_a_styled_button_data();
     void as_a_styled_button();
+    void changed_after_painting_data();
+    void changed_after_painting();
 };
 
 void tst_FlatButton::as_a_styled_button_data()
@@ -149,6 +151,42 @@ void tst_FlatButton::as_a_styled_button()
         actual.save(QStringLiteral("/tmp/flat-actual.png"));
     }
     QCOMPARE(actual, expected);
+}
+
+void tst_FlatButton::changed_after_painting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QFont>("font");
+    QTest::newRow("new text") << QStringLiteral("☀️") << make_emoji_font(12, false);
+    QTest::newRow("new face") << QStringLiteral("🌙") << make_emoji_font(18, false);
+}
+
+// The theme button's text changes with the theme: once painted, a button
+// given a new text or face paints and sizes as one made with it.
+void tst_FlatButton::changed_after_painting()
+{
+    QFETCH(QString, text);
+    QFETCH(QFont, font);
+    const ButtonLook look{COLOR_WHITE, COLOR_NAVY, COLOR_WHITE, COLOR_NAVY, QMargins(6, 2, 6, 2)};
+    QWidget window;
+    window.resize(300, 200);
+    auto *styled = new QPushButton(text, &window);
+    styled->setFlat(true);
+    styled->setStyleSheet(sheet_of(look));
+    styled->setFont(font);
+    auto *flat = new FlatButton(QStringLiteral("🌙"), look, &window);
+    flat->setFont(make_emoji_font(12, false));
+    flat->move(0, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    flat->adjustSize();
+    QVERIFY(!flat->grab().isNull());
+
+    flat->setText(text);
+    flat->setFont(font);
+    QCOMPARE(flat->sizeHint(), styled->sizeHint());
+    const QSize size = styled->sizeHint();
+    QCOMPARE(shown(flat, State::Rest, size), shown(styled, State::Rest, size));
 }
 
 QTEST_MAIN(tst_FlatButton)

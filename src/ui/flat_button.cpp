@@ -1,7 +1,7 @@
 #include "flat_button.h"
 
 #include <QPainter>
-#include <QStyleOptionButton>
+#include <QTextLine>
 
 namespace kestrand {
 
@@ -25,14 +25,53 @@ QSize FlatButton::minimumSizeHint() const
     return sizeHint();
 }
 
+// One line, as QPainter::drawText lays out a text that does not wrap.
+const QTextLayout &FlatButton::laid_out()
+{
+    if (m_layout.lineCount() == 1 && m_laid_out_text == text() && m_laid_out_font == font())
+        return m_layout;
+    m_laid_out_text = text();
+    m_laid_out_font = font();
+    m_layout.clearLayout();
+    m_layout.setText(m_laid_out_text);
+    m_layout.setFont(m_laid_out_font);
+    m_layout.setCacheEnabled(true);
+    QTextOption option(Qt::AlignLeft);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    m_layout.setTextOption(option);
+    m_layout.beginLayout();
+    QTextLine line = m_layout.createLine();
+    if (line.isValid()) {
+        // As wide as QPainter lets a line be that does not wrap.
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+    }
+    m_layout.endLayout();
+    return m_layout;
+}
+
 void FlatButton::paintEvent(QPaintEvent * /*event*/)
 {
     const bool lit = isDown() || (m_look.hover_like_pressed && underMouse());
     QPainter painter(this);
     painter.fillRect(rect(), QColor(lit ? m_look.pressed_bg : m_look.bg));
     painter.setPen(QColor(lit ? m_look.pressed_fg : m_look.fg));
-    painter.drawText(rect().marginsRemoved(m_look.padding), Qt::AlignCenter | Qt::TextShowMnemonic,
-                     text());
+    const QRect area = rect().marginsRemoved(m_look.padding);
+    // A mnemonic's ampersand is not drawn: such a text is QPainter's to lay out.
+    if (text().isEmpty() || text().contains(u'&')) {
+        painter.drawText(area, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+        return;
+    }
+    // Centred both ways in the padded area, clipped to it only when the text
+    // is larger, as QPainter::drawText places it.
+    const QTextLine line = laid_out().lineAt(0);
+    const qreal height = line.ascent() + line.descent();
+    const QPointF at(area.x() + (area.width() - line.horizontalAdvance()) / 2,
+                     area.y() + (area.height() - height) / 2);
+    if (area.width() < line.naturalTextWidth() || area.height() < height)
+        painter.setClipRect(area, Qt::IntersectClip);
+    m_layout.draw(&painter, at);
 }
 
 } // namespace kestrand

@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QPushButton>
 #include <QRgb>
+#include <QTextLayout>
 
 namespace kestrand {
 
@@ -20,8 +21,9 @@ struct ButtonLook
 
 // A push button painted as one flat block of colour with its text centred,
 // and sized as its text plus the padding. It paints itself rather than
-// through a style sheet, whose engine costs start-up time and memory and
-// reshapes the text at every repaint.
+// through a style sheet, whose engine costs start-up time and memory, and
+// lays its text out once per text and face: the calculate button is
+// painted again wherever the danger banner moves it.
 class FlatButton : public QPushButton
 {
     Q_OBJECT
@@ -36,7 +38,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    const QTextLayout &laid_out();
+
     ButtonLook m_look;
+    QTextLayout m_layout;
+    QString m_laid_out_text;
+    QFont m_laid_out_font;
 };
 
 } // namespace kestrand
