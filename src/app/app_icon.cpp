@@ -87,7 +87,7 @@ public:
     QIconEngine *clone() const override { return new FileIconEngine(m_files); }
 
 private:
-    const SizedFile *best_match(const QSize &size) const
+    const SizedFile *best_match(QSize size) const
     {
         const auto area = [](QSize s) { return qint64(s.width()) * s.height(); };
         const qint64 wanted = area(size);
