@@ -1,9 +1,11 @@
 #include "figure_label.h"
 
 #include <QEvent>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLine>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrand {
@@ -11,6 +13,41 @@ namespace kestrand {
 namespace {
 // As wide as QPainter lets a line be that does not wrap.
 constexpr qreal UNWRAPPED = 0x01000000;
+
+// The pixels a glyph may paint: hinting and antialiasing may reach a pixel
+// past its outline.
+QRect reach(const QRawFont &font, quint32 glyph, QPointF at)
+{
+    return font.boundingRect(glyph).translated(at).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+// Where the glyphs of one set are that the other has not at the same place,
+// with the same face.
+QRect differing(const QList<QGlyphRun> &these, const QList<QGlyphRun> &others)
+{
+    QRect where;
+    for (const QGlyphRun &run : these) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const auto same = [&](const QGlyphRun &other) {
+                if (other.rawFont() != font)
+                    return false;
+                const QList<quint32> other_glyphs = other.glyphIndexes();
+                const QList<QPointF> other_positions = other.positions();
+                for (qsizetype j = 0; j < other_glyphs.size() && j < other_positions.size(); ++j) {
+                    if (other_glyphs[j] == glyphs[i] && other_positions[j] == positions[i])
+                        return true;
+                }
+                return false;
+            };
+            if (std::none_of(others.begin(), others.end(), same))
+                where |= reach(font, glyphs[i], positions[i]);
+        }
+    }
+    return where;
+}
 } // namespace
 
 FigureLabel::FigureLabel(const QString &text, QWidget *parent)
@@ -21,11 +58,34 @@ FigureLabel::FigureLabel(const QString &text, QWidget *parent)
 
 void FigureLabel::set_figure(const QString &text)
 {
+    // QLabel repaints all of its contents on a new text; a figure of the
+    // same size repaints only where its glyphs differ. Not while its
+    // updates are held back (its own or its parent's), nor when QLabel
+    // paints it.
+    const bool in_part = text != this->text() && isVisible() && updatesEnabled() && paints_itself();
+    QList<QGlyphRun> before;
+    const QSize size_before = size();
+    if (in_part) {
+        before = glyphs();
+        setAttribute(Qt::WA_UpdatesDisabled, true);
+    }
     // With a fixed size QLabel's geometry update does nothing: only a new
     // size hint needs the layouts.
     setText(text);
+    if (in_part)
+        setAttribute(Qt::WA_UpdatesDisabled, false);
     setAccessibleName(text);
     hold_size();
+    if (!in_part)
+        return;
+    if (size() != size_before) {
+        update();
+        return;
+    }
+    const QList<QGlyphRun> &after = glyphs();
+    const QRect changed = differing(before, after) | differing(after, before);
+    if (!changed.isEmpty())
+        update(QRect(changed.left(), 0, changed.width(), height()));
 }
 
 void FigureLabel::hold_size()
@@ -86,20 +146,59 @@ QSize FigureLabel::minimumSizeHint() const
     return sizeHint();
 }
 
-void FigureLabel::paintEvent(QPaintEvent *event)
+bool FigureLabel::paints_itself() const
 {
     // Left or centred across, centred down, as the panel sets them; any
     // other alignment is QLabel's to paint.
     const Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;
-    if ((across != Qt::AlignLeft && across != Qt::AlignHCenter) ||
-        (alignment() & Qt::AlignVertical_Mask) != Qt::AlignVCenter) {
+    return (across == Qt::AlignLeft || across == Qt::AlignHCenter) &&
+           (alignment() & Qt::AlignVertical_Mask) == Qt::AlignVCenter;
+}
+
+QPointF FigureLabel::origin() const
+{
+    // Where QLabel's left or centred, vertically centred text would go.
+    const QRect area = contentsRect();
+    const QTextLine line = m_layout.lineAt(0);
+    const qreal height = line.ascent() + line.descent();
+    const qreal left = (alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter
+                           ? (area.width() - line.horizontalAdvance()) / 2
+                           : 0;
+    return {area.x() + left, area.y() + (area.height() - height) / 2};
+}
+
+const QList<QGlyphRun> &FigureLabel::glyphs() const
+{
+    lay_out();
+    if (m_laid_out.isEmpty() || m_layout.lineCount() == 0) {
+        m_glyphs.clear();
+        return m_glyphs;
+    }
+    const QPointF at = origin();
+    if (m_glyphs_valid && m_glyphs_text == m_laid_out && m_glyphs_at == at)
+        return m_glyphs;
+    m_glyphs = m_layout.lineAt(0).glyphRuns();
+    for (QGlyphRun &run : m_glyphs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &position : positions)
+            position += at;
+        run.setPositions(positions);
+    }
+    m_glyphs_text = m_laid_out;
+    m_glyphs_at = at;
+    m_glyphs_valid = true;
+    return m_glyphs;
+}
+
+void FigureLabel::paintEvent(QPaintEvent *event)
+{
+    if (!paints_itself()) {
         QLabel::paintEvent(event);
         return;
     }
     lay_out();
     if (m_laid_out.isEmpty() || m_layout.lineCount() == 0)
         return;
-    // Where QLabel's left, vertically centred text would go.
     const QRect area = contentsRect();
     const QTextLine line = m_layout.lineAt(0);
     const qreal height = line.ascent() + line.descent();
@@ -107,13 +206,36 @@ void FigureLabel::paintEvent(QPaintEvent *event)
     painter.setPen(
         QPen(palette().brush(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()),
              painter.pen().widthF()));
-    const qreal left =
-        across == Qt::AlignHCenter ? (area.width() - line.horizontalAdvance()) / 2 : 0;
-    const QPointF at(area.x() + left, area.y() + (area.height() - height) / 2);
     const bool clip = area.width() < line.naturalTextWidth() || area.height() < height;
     if (clip)
         painter.setClipRect(area, Qt::IntersectClip);
-    m_layout.draw(&painter, at);
+    const QRect region = event->rect();
+    if (region.contains(rect())) {
+        m_layout.draw(&painter, origin());
+        return;
+    }
+    // A new figure of the same size repaints where its glyphs differ: the
+    // glyphs around it are clipped away but would still be looked up and
+    // blended, glyph by glyph.
+    for (const QGlyphRun &run : glyphs()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        QList<quint32> shown_indexes;
+        QList<QPointF> shown_positions;
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+            if (reach(font, indexes[i], positions[i]).intersects(region)) {
+                shown_indexes.append(indexes[i]);
+                shown_positions.append(positions[i]);
+            }
+        }
+        if (shown_indexes.isEmpty())
+            continue;
+        QGlyphRun shown = run;
+        shown.setGlyphIndexes(shown_indexes);
+        shown.setPositions(shown_positions);
+        painter.drawGlyphRun(QPointF(0, 0), shown);
+    }
 }
 
 void FigureLabel::changeEvent(QEvent *event)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QGlyphRun>
 #include <QLabel>
+#include <QList>
 #include <QTextLayout>
 
 namespace kestrand {
@@ -15,7 +17,9 @@ namespace kestrand {
 // A figure also holds itself at its size hint (set_figure): a QLabel asks
 // every layout above it to recompute on each new text, up through the
 // scrolling content to the window, even when nothing moves; held, it asks
-// only when its size changes.
+// only when its size changes. A new figure of the same size repaints only
+// the glyphs that differ ("0.50" to "0.51": the last digit), not the whole
+// label.
 class FigureLabel : public QLabel
 {
     Q_OBJECT
@@ -39,6 +43,11 @@ protected:
 private:
     void lay_out() const;
     void hold_size();
+    [[nodiscard]] bool paints_itself() const;
+    // Where the layout's first line is painted, in the label's coordinates.
+    [[nodiscard]] QPointF origin() const;
+    // The glyphs as painted now, in the label's coordinates.
+    [[nodiscard]] const QList<QGlyphRun> &glyphs() const;
 
     mutable QTextLayout m_layout;
     mutable QString m_laid_out;
@@ -46,6 +55,10 @@ private:
     mutable QSize m_hint;
     bool m_held = false;
     mutable int m_text_width = 0;
+    mutable QList<QGlyphRun> m_glyphs;
+    mutable QString m_glyphs_text;
+    mutable QPointF m_glyphs_at;
+    mutable bool m_glyphs_valid = false;
 };
 
 } // namespace kestrand
