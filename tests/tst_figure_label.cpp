@@ -47,18 +47,28 @@ void tst_FigureLabel::as_a_label_data()
     QTest::addColumn<QFont>("font");
     QTest::addColumn<int>("margin_below");
     QTest::addColumn<QSize>("grown");
+    QTest::addColumn<bool>("shown");
 
     const QFont lots = make_font(36, true);
     const QFont value = make_font(FONT_RESULT_VAL);
-    QTest::newRow("lot size") << QStringLiteral("5.00") << lots << 15 << QSize();
-    QTest::newRow("lot size, two digits") << QStringLiteral("10.00") << lots << 15 << QSize();
-    QTest::newRow("risk amount") << QStringLiteral("$1,000.00") << value << 10 << QSize();
-    QTest::newRow("trades left, none") << QStringLiteral("--") << value << 10 << QSize();
-    QTest::newRow("negative") << QStringLiteral("-0.01") << value << 10 << QSize();
-    QTest::newRow("wider and taller than its text")
-        << QStringLiteral("$500.00") << value << 10 << QSize(37, 13);
-    QTest::newRow("narrower than its text")
-        << QStringLiteral("$10,000.00") << value << 10 << QSize(-30, 0);
+    // Shown, a figure is placed from its face's table of glyphs; hidden,
+    // by a text layout.
+    for (const bool shown : {false, true}) {
+        const auto row = [shown](const char *name) -> QTestData & {
+            return shown ? QTest::addRow("%s, shown", name) : QTest::newRow(name);
+        };
+        row("lot size") << QStringLiteral("5.00") << lots << 15 << QSize() << shown;
+        row("lot size, two digits") << QStringLiteral("10.00") << lots << 15 << QSize() << shown;
+        row("risk amount") << QStringLiteral("$1,000.00") << value << 10 << QSize() << shown;
+        row("trades left, none") << QStringLiteral("--") << value << 10 << QSize() << shown;
+        row("negative") << QStringLiteral("-0.01") << value << 10 << QSize() << shown;
+        row("every figure character")
+            << QStringLiteral("$-9,876,543.210") << value << 10 << QSize() << shown;
+        row("wider and taller than its text")
+            << QStringLiteral("$500.00") << value << 10 << QSize(37, 13) << shown;
+        row("narrower than its text")
+            << QStringLiteral("$10,000.00") << value << 10 << QSize(-30, 0) << shown;
+    }
 }
 
 void tst_FigureLabel::as_a_label()
@@ -67,10 +77,15 @@ void tst_FigureLabel::as_a_label()
     QFETCH(QFont, font);
     QFETCH(int, margin_below);
     QFETCH(QSize, grown);
+    QFETCH(bool, shown);
 
     QWidget window;
     auto *label = new QLabel(text, &window);
     auto *figure = new FigureLabel(QStringLiteral("0.00"), &window);
+    if (shown) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
     figure->set_figure(text);
     for (QRgb fg : {COLOR_WHITE, qRgb(0x80, 0x8a, 0x9c)}) {
         dress(label, font, fg, margin_below);

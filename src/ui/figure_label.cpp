@@ -206,8 +206,12 @@ bool FigureLabel::place_figure() const
     if (m_laid_out.isEmpty() || std::any_of(m_laid_out.begin(), m_laid_out.end(),
                                             [](QChar c) { return !FIGURE_CHARACTERS.contains(c); }))
         return false;
-    if (m_face.font != font() || m_face.font.resolveMask() != font().resolveMask())
+    if (m_face.font != font() || m_face.font.resolveMask() != font().resolveMask()) {
+        // Learnt once shown, not on the way to the window's first frame.
+        if (!isVisible())
+            return false;
         learn_face();
+    }
     if (!m_face.usable)
         return false;
     const qsizetype count = FIGURE_CHARACTERS.size();
