@@ -337,15 +337,25 @@ const QList<QGlyphRun> &FigureLabel::glyphs() const
 void FigureLabel::paintEvent(QPaintEvent *event)
 {
     if (!paints_itself()) {
+        // Aligned otherwise since it was shown.
+        if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+            QPainter background(this);
+            background.fillRect(rect(), palette().brush(backgroundRole()));
+        }
         QLabel::paintEvent(event);
         return;
     }
     lay_out();
+    QPainter painter(this);
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        const QBrush background = palette().brush(backgroundRole());
+        for (const QRect &part : event->region())
+            painter.fillRect(part, background);
+    }
     if (!has_text())
         return;
     const QRect area = contentsRect();
     const qreal height = m_ascent + m_descent;
-    QPainter painter(this);
     painter.setPen(
         QPen(palette().brush(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()),
              painter.pen().widthF()));
@@ -386,8 +396,24 @@ void FigureLabel::paintEvent(QPaintEvent *event)
     }
 }
 
+void FigureLabel::fill_own_background()
+{
+    // Its background filled in the painter that paints its text, not in one
+    // of its own first; only the solid colour the panel gives it.
+    setAttribute(Qt::WA_OpaquePaintEvent, paints_itself() && autoFillBackground() &&
+                                              palette().brush(backgroundRole()).isOpaque());
+}
+
+void FigureLabel::showEvent(QShowEvent *event)
+{
+    fill_own_background();
+    QLabel::showEvent(event);
+}
+
 void FigureLabel::changeEvent(QEvent *event)
 {
+    if (event->type() == QEvent::PaletteChange)
+        fill_own_background();
     // A new face, style or margins change the layout or the size.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange ||
         event->type() == QEvent::StyleChange)

@@ -41,6 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // A face's figure characters as its layout places them: a glyph each
@@ -64,6 +65,7 @@ private:
     bool place_figure() const;
     void learn_face() const;
     void hold_size();
+    void fill_own_background();
     [[nodiscard]] bool paints_itself() const;
     // Laid out with something to paint.
     [[nodiscard]] bool has_text() const;
