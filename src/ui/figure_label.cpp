@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrand {
 
@@ -203,7 +204,7 @@ void FigureLabel::learn_face() const
 
 bool FigureLabel::place_figure() const
 {
-    if (m_laid_out.isEmpty() || std::any_of(m_laid_out.begin(), m_laid_out.end(),
+    if (m_laid_out.isEmpty() || std::any_of(m_laid_out.cbegin(), m_laid_out.cend(),
                                             [](QChar c) { return !FIGURE_CHARACTERS.contains(c); }))
         return false;
     if (m_face.font != font() || m_face.font.resolveMask() != font().resolveMask()) {
@@ -221,7 +222,7 @@ bool FigureLabel::place_figure() const
     positions.reserve(m_laid_out.size());
     qreal x = 0;
     qsizetype last = -1;
-    for (const QChar c : m_laid_out) {
+    for (const QChar c : std::as_const(m_laid_out)) {
         const qsizetype at = FIGURE_CHARACTERS.indexOf(c);
         if (last >= 0)
             x += m_face.steps[last * count + at];
