@@ -184,9 +184,17 @@ void FigureLabel::learn_face() const
     if (std::find(step_known.begin(), step_known.end(), false) != step_known.end())
         return;
     const QRawFont raw = runs[0].rawFont();
-    QList<QPointF> advances = raw.advancesForGlyphIndexes(glyph_of);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyph_of);
     if (advances.size() != count)
         return;
+    // A last glyph's advance is its step to a neighbour it does not kern
+    // with: advances measured otherwise (design metrics, another hinting)
+    // would size the figure otherwise.
+    for (qsizetype c = 0; c < count; ++c) {
+        const auto from = steps.cbegin() + c * count;
+        if (std::find(from, from + count, advances[c].x()) == from + count)
+            return;
+    }
     // The last glyph ends the line: its advance is the rest of the width.
     if (positions.last().x() + advances[0].x() != line.naturalTextWidth() ||
         positions.first().x() != 0)
