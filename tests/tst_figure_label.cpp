@@ -7,6 +7,7 @@
 #include "theme.h"
 
 #include <QImage>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -36,6 +37,8 @@ private slots:
     void relayout_only_for_a_new_size();
     void a_caption_as_a_label_data();
     void a_caption_as_a_label();
+    void a_new_figure_leaves_no_stale_pixels_data();
+    void a_new_figure_leaves_no_stale_pixels();
 };
 
 void tst_FigureLabel::as_a_label_data()
@@ -44,18 +47,28 @@ void tst_FigureLabel::as_a_label_data()
     QTest::addColumn<QFont>("font");
     QTest::addColumn<int>("margin_below");
     QTest::addColumn<QSize>("grown");
+    QTest::addColumn<bool>("shown");
 
     const QFont lots = make_font(36, true);
     const QFont value = make_font(FONT_RESULT_VAL);
-    QTest::newRow("lot size") << QStringLiteral("5.00") << lots << 15 << QSize();
-    QTest::newRow("lot size, two digits") << QStringLiteral("10.00") << lots << 15 << QSize();
-    QTest::newRow("risk amount") << QStringLiteral("$1,000.00") << value << 10 << QSize();
-    QTest::newRow("trades left, none") << QStringLiteral("--") << value << 10 << QSize();
-    QTest::newRow("negative") << QStringLiteral("-0.01") << value << 10 << QSize();
-    QTest::newRow("wider and taller than its text")
-        << QStringLiteral("$500.00") << value << 10 << QSize(37, 13);
-    QTest::newRow("narrower than its text")
-        << QStringLiteral("$10,000.00") << value << 10 << QSize(-30, 0);
+    // Shown, a figure is placed from its face's table of glyphs; hidden,
+    // by a text layout.
+    for (const bool shown : {false, true}) {
+        const auto row = [shown](const char *name) -> QTestData & {
+            return shown ? QTest::addRow("%s, shown", name) : QTest::newRow(name);
+        };
+        row("lot size") << QStringLiteral("5.00") << lots << 15 << QSize() << shown;
+        row("lot size, two digits") << QStringLiteral("10.00") << lots << 15 << QSize() << shown;
+        row("risk amount") << QStringLiteral("$1,000.00") << value << 10 << QSize() << shown;
+        row("trades left, none") << QStringLiteral("--") << value << 10 << QSize() << shown;
+        row("negative") << QStringLiteral("-0.01") << value << 10 << QSize() << shown;
+        row("every figure character")
+            << QStringLiteral("$-9,876,543.210") << value << 10 << QSize() << shown;
+        row("wider and taller than its text")
+            << QStringLiteral("$500.00") << value << 10 << QSize(37, 13) << shown;
+        row("narrower than its text")
+            << QStringLiteral("$10,000.00") << value << 10 << QSize(-30, 0) << shown;
+    }
 }
 
 void tst_FigureLabel::as_a_label()
@@ -64,10 +77,15 @@ void tst_FigureLabel::as_a_label()
     QFETCH(QFont, font);
     QFETCH(int, margin_below);
     QFETCH(QSize, grown);
+    QFETCH(bool, shown);
 
     QWidget window;
     auto *label = new QLabel(text, &window);
     auto *figure = new FigureLabel(QStringLiteral("0.00"), &window);
+    if (shown) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
     figure->set_figure(text);
     for (QRgb fg : {COLOR_WHITE, qRgb(0x80, 0x8a, 0x9c)}) {
         dress(label, font, fg, margin_below);
@@ -234,6 +252,89 @@ void tst_FigureLabel::a_caption_as_a_label()
     set_background(caption, COLOR_NAVY);
     QCOMPARE(caption->grab().toImage(), label->grab().toImage());
     QVERIFY(caption->grab().toImage() != expected);
+}
+
+namespace {
+
+class Paints : public QObject
+{
+public:
+    using QObject::QObject;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+// Centred on the panel's colour as in the panel, a figure follows another
+// that was on screen: what the window shows is what painting it afresh
+// shows, however little of it was painted again. The same figure again
+// paints nothing.
+void tst_FigureLabel::a_new_figure_leaves_no_stale_pixels_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<bool>("painted");
+
+    const QFont lots = make_font(36, true);
+    const QFont value = make_font(FONT_RESULT_VAL);
+    QTest::newRow("one digit of the lot size")
+        << QStringLiteral("6.00") << QStringLiteral("7.00") << lots << true;
+    QTest::newRow("every digit") << QStringLiteral("1.23") << QStringLiteral("8.96") << lots
+                                 << true;
+    QTest::newRow("a digit of the risk amount")
+        << QStringLiteral("$600.00") << QStringLiteral("$700.00") << value << true;
+    QTest::newRow("the last digit, a one")
+        << QStringLiteral("$1,000.07") << QStringLiteral("$1,000.01") << value << true;
+    QTest::newRow("wider") << QStringLiteral("5.00") << QStringLiteral("10.00") << lots << true;
+    QTest::newRow("narrower") << QStringLiteral("$1,000.00") << QStringLiteral("$500.00") << value
+                              << true;
+    QTest::newRow("no trades left any more")
+        << QStringLiteral("2") << QStringLiteral("--") << value << true;
+    QTest::newRow("a sign") << QStringLiteral("0.50") << QStringLiteral("-0.50") << value << true;
+    QTest::newRow("nothing") << QStringLiteral("5.00") << QString() << lots << false;
+    QTest::newRow("the same figure")
+        << QStringLiteral("5.00") << QStringLiteral("5.00") << lots << false;
+}
+
+void tst_FigureLabel::a_new_figure_leaves_no_stale_pixels()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QFont, font);
+    QFETCH(bool, painted);
+
+    QWidget window;
+    set_background(&window, COLOR_NAVY);
+    auto *layout = new QVBoxLayout(&window);
+    auto *figure = new FigureLabel(before, &window);
+    dress(figure, font, COLOR_WHITE, 10);
+    layout->addWidget(figure, 0, Qt::AlignCenter);
+    figure->set_figure(before);
+    window.resize(300, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    auto *paints = new Paints(&window);
+    figure->installEventFilter(paints);
+
+    figure->set_figure(after);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(figure->text(), after);
+    QCOMPARE(paints->count > 0, painted);
+    const QImage shown =
+        window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), fresh.size());
+    QVERIFY(shown == fresh);
 }
 
 QTEST_MAIN(tst_FigureLabel)

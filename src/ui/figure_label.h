@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QGlyphRun>
 #include <QLabel>
+#include <QList>
 #include <QTextLayout>
 
 namespace kestrand {
@@ -15,7 +17,11 @@ namespace kestrand {
 // A figure also holds itself at its size hint (set_figure): a QLabel asks
 // every layout above it to recompute on each new text, up through the
 // scrolling content to the window, even when nothing moves; held, it asks
-// only when its size changes.
+// only when its size changes. A new figure of the same size repaints only
+// the glyphs that differ ("0.50" to "0.51": the last digit), not the whole
+// label. A figure's characters (digits, '.', ',', '$', '-') are placed from
+// a table of their glyphs and steps, taken once per face from a layout of
+// every pair of them, instead of being shaped again for every figure.
 class FigureLabel : public QLabel
 {
     Q_OBJECT
@@ -35,10 +41,38 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // A face's figure characters as its layout places them: a glyph each
+    // and the step from each to the next (its advance and their kerning).
+    struct FigureFace
+    {
+        QFont font;
+        bool usable = false;
+        QRawFont raw;
+        QList<quint32> glyphs;
+        QList<qreal> steps;    // by pair, first character major
+        QList<qreal> advances; // the last character's
+        qreal baseline = 0;
+        qreal ascent = 0;
+        qreal descent = 0;
+    };
+
     void lay_out() const;
+    // Places a text of figure characters from the face's table; false when
+    // the text or the face is one the table does not serve.
+    bool place_figure() const;
+    void learn_face() const;
     void hold_size();
+    void fill_own_background();
+    [[nodiscard]] bool paints_itself() const;
+    // Laid out with something to paint.
+    [[nodiscard]] bool has_text() const;
+    // Where the layout's first line is painted, in the label's coordinates.
+    [[nodiscard]] QPointF origin() const;
+    // The glyphs as painted now, in the label's coordinates.
+    [[nodiscard]] const QList<QGlyphRun> &glyphs() const;
 
     mutable QTextLayout m_layout;
     mutable QString m_laid_out;
@@ -46,6 +80,17 @@ private:
     mutable QSize m_hint;
     bool m_held = false;
     mutable int m_text_width = 0;
+    mutable qreal m_advance = 0;      // its natural width
+    mutable qreal m_line_advance = 0; // where centring puts it
+    mutable qreal m_ascent = 0;
+    mutable qreal m_descent = 0;
+    mutable bool m_placed = false; // from the face's table, not m_layout
+    mutable QGlyphRun m_placed_glyphs;
+    mutable FigureFace m_face;
+    mutable QList<QGlyphRun> m_glyphs;
+    mutable QString m_glyphs_text;
+    mutable QPointF m_glyphs_at;
+    mutable bool m_glyphs_valid = false;
 };
 
 } // namespace kestrand

@@ -38,6 +38,9 @@ InputField::InputField(QWidget *parent)
     style->setParent(this);
     setStyle(style);
     setFrame(false);
+    // Without a frame the style fills the whole field with its colour, the
+    // one it is given as its background too: not filled twice.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     connect(&m_blink, &QTimer::timeout, this, [this] {
         m_cursor_on = !m_cursor_on;
