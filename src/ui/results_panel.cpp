@@ -71,7 +71,9 @@ FigureLabel *create_value(QWidget *parent, const QString &name, const QString &t
 {
     auto *value = new FigureLabel(text, parent);
     value->setFont(font);
-    set_background(value, COLOR_NAVY);
+    // The panel's own colour, navy or red: a figure takes it from the panel,
+    // so that a change of colour sets one palette, not four.
+    value->setAutoFillBackground(true);
     set_foreground(value, COLOR_WHITE);
     value->setObjectName(name);
     value->setContentsMargins(0, 0, 0, margin_below);
@@ -331,20 +333,19 @@ void ResultsPanel::set_danger(bool danger)
     if (danger == m_danger)
         return;
     m_danger = danger;
-    const QRgb bg = danger ? COLOR_DANGER : COLOR_NAVY;
-    for (QWidget *widget :
-         {static_cast<QWidget *>(this), static_cast<QWidget *>(m_lbl_lots),
-          static_cast<QWidget *>(m_lbl_risk_amt), static_cast<QWidget *>(m_lbl_fails)})
-        set_background(widget, bg);
+    set_background(this, danger ? COLOR_DANGER : COLOR_NAVY);
     m_lbl_warning->setVisible(danger);
     if (m_stale != Stale::No)
         colour_figures();
-    // Laid out now at the new height, and each widget above it in turn
-    // (each asks its parent once laid out): the window's repaint is already
-    // asked for, and would otherwise paint the panel at its old height first
-    // and again once the scrolling content follows.
-    for (QWidget *widget = this; widget; widget = widget->parentWidget())
+    // Laid out now at the new height: the window's repaint is already asked
+    // for, and would otherwise paint the panel at its old height first and
+    // again once the scrolling content follows. The widgets above it first,
+    // so that the panel is laid out once, at the height they give it, not
+    // also squeezed into its old one.
+    updateGeometry();
+    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget())
         QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
 }
 
 } // namespace kestrand
