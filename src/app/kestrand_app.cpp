@@ -14,6 +14,7 @@
 #include "price_feed.h"
 #include "price_link.h"
 #include "price_row.h"
+#include "remembering_button.h"
 #include "results_panel.h"
 #include "screen_fit.h"
 #include "scrolling_area.h"
@@ -141,10 +142,12 @@ KestrandApp::ScrollingColumns KestrandApp::create_scrolling_area(QVBoxLayout *wi
     m_results_panel = new ResultsPanel(content);
     stack(end, m_results_panel, RESULTS_PANEL_MARGIN);
 
-    m_btn_calc = create_flat_button(content, QStringLiteral("CALCULATE / RESET"),
-                                    QStringLiteral("btn_calc"), make_font(11, true),
-                                    button_sheet(COLOR_WHITE, COLOR_NAVY, COLOR_NAVY, COLOR_GOLD,
-                                                 QStringLiteral("12px 0px"), true));
+    // Moved by the danger banner: painted from memory.
+    m_btn_calc =
+        create_flat_button(new RememberingButton(QStringLiteral("CALCULATE / RESET"), content),
+                           QStringLiteral("btn_calc"), make_font(11, true),
+                           button_sheet(COLOR_WHITE, COLOR_NAVY, COLOR_NAVY, COLOR_GOLD,
+                                        QStringLiteral("12px 0px"), true));
     stack(end, m_btn_calc, BTN_CALC_MARGIN);
     return {settings, end};
 }

@@ -89,7 +89,12 @@ ThemedCombo *create_asset_row(QVBoxLayout *outer, const QStringList &entries, Th
 QPushButton *create_flat_button(QWidget *parent, const QString &text, const QString &name,
                                 const QFont &font, const QString &sheet)
 {
-    auto *button = new QPushButton(text, parent);
+    return create_flat_button(new QPushButton(text, parent), name, font, sheet);
+}
+
+QPushButton *create_flat_button(QPushButton *button, const QString &name, const QFont &font,
+                                const QString &sheet)
+{
     button->setObjectName(name);
     button->setFont(font);
     button->setFlat(true);

@@ -41,5 +41,8 @@ ThemedCombo *create_asset_row(QVBoxLayout *outer, const QStringList &entries, Th
 // stacked: its parent places it).
 QPushButton *create_flat_button(QWidget *parent, const QString &text, const QString &name,
                                 const QFont &font, const QString &sheet);
+// The same of a button already made, such as one of a QPushButton's kinds.
+QPushButton *create_flat_button(QPushButton *button, const QString &name, const QFont &font,
+                                const QString &sheet);
 
 } // namespace kestrand
