@@ -13,9 +13,9 @@ namespace kestrand {
 
 bool RememberingButton::Look::operator==(const Look &other) const
 {
-    return std::tie(size, ratio, state, palette, font, text, sheet) ==
-           std::tie(other.size, other.ratio, other.state, other.palette, other.font, other.text,
-                    other.sheet);
+    return std::tie(size, ratio, state, features, palette, font, text, sheet) ==
+           std::tie(other.size, other.ratio, other.state, other.features, other.palette, other.font,
+                    other.text, other.sheet);
 }
 
 void RememberingButton::paintEvent(QPaintEvent *event)
@@ -31,8 +31,9 @@ void RememberingButton::paintEvent(QPaintEvent *event)
     }
     QStyleOptionButton option;
     initStyleOption(&option);
-    const Look look{size(), ratio,       int(option.state), palette().cacheKey(),
-                    font(), option.text, styleSheet()};
+    const Look look{
+        size(), ratio,       int(option.state), int(option.features), palette().cacheKey(),
+        font(), option.text, styleSheet()};
     auto known = std::find_if(m_looks.begin(), m_looks.end(),
                               [&look](const Painted &painted) { return painted.look == look; });
     if (known == m_looks.end()) {

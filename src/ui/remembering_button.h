@@ -10,8 +10,8 @@ namespace kestrand {
 // text is laid out again at every paint: the calculate button moves each
 // time the danger banner shows or hides, and was painted anew each time.
 // Each look is painted as QPushButton paints itself, into a pixmap, and is
-// kept for what decides it: size, state, palette, face, text and style
-// sheet.
+// kept for what decides it: size, state, kind, palette, face, text and
+// style sheet.
 class RememberingButton : public QPushButton
 {
     Q_OBJECT
@@ -28,6 +28,7 @@ private:
         QSize size;
         qreal ratio = 1;
         int state = 0;
+        int features = 0;
         qint64 palette = 0;
         QFont font;
         QString text;
