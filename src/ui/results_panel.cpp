@@ -1,5 +1,6 @@
 #include "results_panel.h"
 
+#include "caption_label.h"
 #include "figure_label.h"
 #include "palette.h"
 #include "theme.h"
@@ -97,9 +98,9 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     grid->setColumnStretch(1, 1);
 
     // The captions and the banner are painted again with every change of the
-    // panel's colour: laid out once.
-    grid->addWidget(create_label<FigureLabel>(this, LOTS_CAPTION, make_font(FONT_RESULT_LABEL),
-                                              COLOR_GOLD, COLOR_NAVY),
+    // panel's colour: laid out once, and painted from a picture.
+    grid->addWidget(create_label<CaptionLabel>(this, LOTS_CAPTION, make_font(FONT_RESULT_LABEL),
+                                               COLOR_GOLD, COLOR_NAVY),
                     0, 0, 1, 2, Qt::AlignHCenter | Qt::AlignBottom);
     m_lbl_lots = create_value(this, QStringLiteral("lbl_lots"), QStringLiteral("0.00"),
                               make_font(36, true), 15, LOTS_CAPTION);
@@ -108,11 +109,11 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     m_lbl_lots->installEventFilter(this);
     grid->addWidget(m_lbl_lots, 1, 0, 1, 2, Qt::AlignCenter);
 
-    grid->addWidget(create_label<FigureLabel>(this, RISK_CAPTION, make_font(FONT_RESULT_LABEL),
-                                              COLOR_RESULT_CAPTION, COLOR_NAVY),
+    grid->addWidget(create_label<CaptionLabel>(this, RISK_CAPTION, make_font(FONT_RESULT_LABEL),
+                                               COLOR_RESULT_CAPTION, COLOR_NAVY),
                     2, 0, Qt::AlignCenter);
-    grid->addWidget(create_label<FigureLabel>(this, FAILS_CAPTION, make_font(FONT_RESULT_LABEL),
-                                              COLOR_RESULT_CAPTION, COLOR_NAVY),
+    grid->addWidget(create_label<CaptionLabel>(this, FAILS_CAPTION, make_font(FONT_RESULT_LABEL),
+                                               COLOR_RESULT_CAPTION, COLOR_NAVY),
                     2, 1, Qt::AlignCenter);
     m_lbl_risk_amt = create_value(this, QStringLiteral("lbl_risk_amt"), QStringLiteral("$0.00"),
                                   make_font(FONT_RESULT_VAL), 10, RISK_CAPTION);
@@ -121,8 +122,9 @@ ResultsPanel::ResultsPanel(QWidget *parent)
                                make_font(FONT_RESULT_VAL), 10, FAILS_CAPTION);
     grid->addWidget(m_lbl_fails, 3, 1, Qt::AlignCenter);
 
-    m_lbl_warning = create_label<FigureLabel>(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
-                                              make_emoji_font(10, true), COLOR_WHITE, COLOR_DANGER);
+    m_lbl_warning =
+        create_label<CaptionLabel>(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
+                                   make_emoji_font(10, true), COLOR_WHITE, COLOR_DANGER);
     m_lbl_warning->setObjectName(QStringLiteral("lbl_warning"));
     m_lbl_warning->setAlignment(Qt::AlignCenter);
     m_lbl_warning->setContentsMargins(0, 2, 0, 2);
