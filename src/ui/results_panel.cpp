@@ -336,7 +336,11 @@ void ResultsPanel::set_danger(bool danger)
         return;
     m_danger = danger;
     set_background(this, danger ? COLOR_DANGER : COLOR_NAVY);
+    // Shown, a widget lays out its parent at once, at the panel's old
+    // height: the layout waits for the height the widgets above give it.
+    layout()->setEnabled(false);
     m_lbl_warning->setVisible(danger);
+    layout()->setEnabled(true);
     if (m_stale != Stale::No)
         colour_figures();
     // Laid out now at the new height: the window's repaint is already asked
