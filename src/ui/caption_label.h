@@ -8,10 +8,11 @@ namespace kestrand {
 
 // A text of the results panel that never changes, such as a caption or the
 // danger banner, painted from a picture of itself. The panel repaints all of
-// them whenever it changes colour, and blending their glyphs was a fifth of
-// that repaint. The picture is taken after a paint, outside it, and kept
-// while what decides the look stays: size, scale, colours, face, text,
-// alignment, margins and whether it is enabled.
+// them whenever it changes colour, and blending their glyphs again was
+// about a tenth of a danger banner's show or hide. The picture is taken
+// after a paint, outside it, and kept while what decides the look stays:
+// size, scale, colours, face, text, alignment, margins and whether it is
+// enabled.
 class CaptionLabel : public FigureLabel
 {
     Q_OBJECT
