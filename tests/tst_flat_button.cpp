@@ -37,7 +37,7 @@ QString sheet_of(const ButtonLook &look)
     return sheet;
 }
 
-enum class State { Rest, Pressed, SpaceHeld, Hovered, Focused };
+enum class State { Rest, Pressed, SpaceHeld, Hovered, Focused, Disabled };
 
 QImage shown(QPushButton *button, State state, QSize size)
 {
@@ -53,6 +53,7 @@ QImage shown(QPushButton *button, State state, QSize size)
         button->setFocus(Qt::TabFocusReason);
         QTest::keyPress(button, Qt::Key_Space);
     }
+    button->setEnabled(state != State::Disabled);
     const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (state == State::Pressed)
         QTest::mouseRelease(button, Qt::LeftButton, {}, middle);
@@ -113,7 +114,8 @@ void tst_FlatButton::as_a_styled_button_data()
                   {"pressed", State::Pressed},
                   {"space held", State::SpaceHeld},
                   {"under the pointer", State::Hovered},
-                  {"focused", State::Focused}};
+                  {"focused", State::Focused},
+                  {"disabled", State::Disabled}};
     for (const auto &button : buttons)
         for (const auto &state : states)
             QTest::addRow("%s, %s", button.name, state.name)

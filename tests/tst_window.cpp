@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QToolTip>
@@ -96,6 +97,8 @@ private slots:
     void building_leaves_live_data_unsettled();
     void banner_moves_only_what_is_below_data();
     void banner_moves_only_what_is_below();
+    void banner_leaves_the_look_as_built_data();
+    void banner_leaves_the_look_as_built();
 };
 
 void tst_Window::startup()
@@ -872,6 +875,67 @@ void tst_Window::banner_moves_only_what_is_below()
         QVERIFY2(!moves.moved.contains(input), qPrintable(input->objectName()));
         QVERIFY2(!moves.painted.contains(input), qPrintable(input->objectName()));
     }
+}
+
+namespace {
+
+// What the window shows, as its pixels on the screen: the parts painted from
+// remembered looks and the pixels moved with the banner included.
+QImage on_screen(const AppFixture &f)
+{
+    QTest::qWait(30);
+    return f.window->screen()->grabWindow(f.window->winId()).toImage();
+}
+
+} // namespace
+
+void tst_Window::banner_leaves_the_look_as_built_data()
+{
+    QTest::addColumn<QStringList>("risks");
+    // The theme button is pressed after this many risks; -1: never.
+    QTest::addColumn<int>("toggle_after");
+    const QString shows = QStringLiteral("2");
+    const QString hides = QStringLiteral("0.5");
+    QTest::newRow("shown, hidden, shown again") << QStringList{shows, hides, shows} << -1;
+    QTest::newRow("shown and hidden again") << QStringList{shows, hides} << -1;
+    QTest::newRow("shown and hidden three times")
+        << QStringList{shows, hides, shows, hides, shows, hides} << -1;
+    QTest::newRow("dark while shown") << QStringList{shows} << 1;
+    QTest::newRow("dark while shown, then hidden and shown")
+        << QStringList{shows, hides, shows} << 1;
+    QTest::newRow("dark, then shown, hidden, shown") << QStringList{shows, hides, shows} << 0;
+    QTest::newRow("dark while hidden after a show") << QStringList{shows, hides} << 2;
+}
+
+// However often the banner came and went, and whatever the theme did
+// meanwhile, the window looks as one whose first frame shows the last risk:
+// nothing in it painted from a remembered look or moved as pixels.
+void tst_Window::banner_leaves_the_look_as_built()
+{
+    QFETCH(QStringList, risks);
+    QFETCH(int, toggle_after);
+    QImage flipped;
+    {
+        AppFixture f;
+        f.show();
+        for (int i = 0; i <= risks.size(); ++i) {
+            if (i == toggle_after)
+                f.toggle_theme();
+            if (i < risks.size()) {
+                type_into(f.entry_risk, risks.at(i));
+                QTest::qWait(30);
+            }
+        }
+        flipped = on_screen(f);
+    }
+    AppFixture built;
+    if (toggle_after >= 0)
+        built.toggle_theme();
+    type_into(built.entry_risk, risks.last());
+    built.show();
+    const QImage expected = built.window->screen()->grabWindow(built.window->winId()).toImage();
+    QCOMPARE(flipped.size(), expected.size());
+    QVERIFY(flipped == expected);
 }
 
 QTEST_MAIN(tst_Window)

@@ -1,5 +1,6 @@
 #include "results_panel.h"
 
+#include "caption_label.h"
 #include "figure_label.h"
 #include "palette.h"
 #include "theme.h"
@@ -71,7 +72,9 @@ FigureLabel *create_value(QWidget *parent, const QString &name, const QString &t
 {
     auto *value = new FigureLabel(text, parent);
     value->setFont(font);
-    set_background(value, COLOR_NAVY);
+    // The panel's own colour, navy or red: a figure takes it from the panel,
+    // so that a change of colour sets one palette, not four.
+    value->setAutoFillBackground(true);
     set_foreground(value, COLOR_WHITE);
     value->setObjectName(name);
     value->setContentsMargins(0, 0, 0, margin_below);
@@ -95,9 +98,9 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     grid->setColumnStretch(1, 1);
 
     // The captions and the banner are painted again with every change of the
-    // panel's colour: laid out once.
-    grid->addWidget(create_label<FigureLabel>(this, LOTS_CAPTION, make_font(FONT_RESULT_LABEL),
-                                              COLOR_GOLD, COLOR_NAVY),
+    // panel's colour: laid out once, and painted from a picture.
+    grid->addWidget(create_label<CaptionLabel>(this, LOTS_CAPTION, make_font(FONT_RESULT_LABEL),
+                                               COLOR_GOLD, COLOR_NAVY),
                     0, 0, 1, 2, Qt::AlignHCenter | Qt::AlignBottom);
     m_lbl_lots = create_value(this, QStringLiteral("lbl_lots"), QStringLiteral("0.00"),
                               make_font(36, true), 15, LOTS_CAPTION);
@@ -106,11 +109,11 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     m_lbl_lots->installEventFilter(this);
     grid->addWidget(m_lbl_lots, 1, 0, 1, 2, Qt::AlignCenter);
 
-    grid->addWidget(create_label<FigureLabel>(this, RISK_CAPTION, make_font(FONT_RESULT_LABEL),
-                                              COLOR_RESULT_CAPTION, COLOR_NAVY),
+    grid->addWidget(create_label<CaptionLabel>(this, RISK_CAPTION, make_font(FONT_RESULT_LABEL),
+                                               COLOR_RESULT_CAPTION, COLOR_NAVY),
                     2, 0, Qt::AlignCenter);
-    grid->addWidget(create_label<FigureLabel>(this, FAILS_CAPTION, make_font(FONT_RESULT_LABEL),
-                                              COLOR_RESULT_CAPTION, COLOR_NAVY),
+    grid->addWidget(create_label<CaptionLabel>(this, FAILS_CAPTION, make_font(FONT_RESULT_LABEL),
+                                               COLOR_RESULT_CAPTION, COLOR_NAVY),
                     2, 1, Qt::AlignCenter);
     m_lbl_risk_amt = create_value(this, QStringLiteral("lbl_risk_amt"), QStringLiteral("$0.00"),
                                   make_font(FONT_RESULT_VAL), 10, RISK_CAPTION);
@@ -119,8 +122,9 @@ ResultsPanel::ResultsPanel(QWidget *parent)
                                make_font(FONT_RESULT_VAL), 10, FAILS_CAPTION);
     grid->addWidget(m_lbl_fails, 3, 1, Qt::AlignCenter);
 
-    m_lbl_warning = create_label<FigureLabel>(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
-                                              make_emoji_font(10, true), COLOR_WHITE, COLOR_DANGER);
+    m_lbl_warning =
+        create_label<CaptionLabel>(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
+                                   make_emoji_font(10, true), COLOR_WHITE, COLOR_DANGER);
     m_lbl_warning->setObjectName(QStringLiteral("lbl_warning"));
     m_lbl_warning->setAlignment(Qt::AlignCenter);
     m_lbl_warning->setContentsMargins(0, 2, 0, 2);
@@ -331,20 +335,23 @@ void ResultsPanel::set_danger(bool danger)
     if (danger == m_danger)
         return;
     m_danger = danger;
-    const QRgb bg = danger ? COLOR_DANGER : COLOR_NAVY;
-    for (QWidget *widget :
-         {static_cast<QWidget *>(this), static_cast<QWidget *>(m_lbl_lots),
-          static_cast<QWidget *>(m_lbl_risk_amt), static_cast<QWidget *>(m_lbl_fails)})
-        set_background(widget, bg);
+    set_background(this, danger ? COLOR_DANGER : COLOR_NAVY);
+    // Shown, a widget lays out its parent at once, at the panel's old
+    // height: the layout waits for the height the widgets above give it.
+    layout()->setEnabled(false);
     m_lbl_warning->setVisible(danger);
+    layout()->setEnabled(true);
     if (m_stale != Stale::No)
         colour_figures();
-    // Laid out now at the new height, and each widget above it in turn
-    // (each asks its parent once laid out): the window's repaint is already
-    // asked for, and would otherwise paint the panel at its old height first
-    // and again once the scrolling content follows.
-    for (QWidget *widget = this; widget; widget = widget->parentWidget())
+    // Laid out now at the new height: the window's repaint is already asked
+    // for, and would otherwise paint the panel at its old height first and
+    // again once the scrolling content follows. The widgets above it first,
+    // so that the panel is laid out once, at the height they give it, not
+    // also squeezed into its old one.
+    updateGeometry();
+    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget())
         QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
 }
 
 } // namespace kestrand

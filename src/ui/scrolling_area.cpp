@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -16,6 +17,22 @@ namespace kestrand {
 
 namespace {
 constexpr int WHEEL_NOTCH = 120;
+
+// The same picture without its alpha channel where the style covered every
+// pixel: drawn, it is then copied instead of blended, to the same pixels.
+QPixmap opaque_if_covered(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        if (!std::all_of(line, line + image.width(),
+                         [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+            return pixmap;
+    }
+    QPixmap opaque = QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32));
+    opaque.setDevicePixelRatio(pixmap.devicePixelRatio());
+    return opaque;
+}
 
 // The scrollbar as the style paints it, kept for the last few looks it had.
 // The style fills the bar's groove and handle with gradients, which the
@@ -62,6 +79,7 @@ protected:
             QPainter painter(&pixmap);
             style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
             painter.end();
+            pixmap = opaque_if_covered(pixmap);
             if (m_looks.size() == KEPT)
                 m_looks.removeFirst();
             m_looks.append({look, pixmap});
