@@ -110,12 +110,9 @@ void tst_FlatButton::as_a_styled_button_data()
     {
         const char *name;
         State state;
-    } states[] = {{"at rest", State::Rest},
-                  {"pressed", State::Pressed},
-                  {"space held", State::SpaceHeld},
-                  {"under the pointer", State::Hovered},
-                  {"focused", State::Focused},
-                  {"disabled", State::Disabled}};
+    } states[] = {{"at rest", State::Rest},         {"pressed", State::Pressed},
+                  {"space held", State::SpaceHeld}, {"under the pointer", State::Hovered},
+                  {"focused", State::Focused},      {"disabled", State::Disabled}};
     for (const auto &button : buttons)
         for (const auto &state : states)
             QTest::addRow("%s, %s", button.name, state.name)
