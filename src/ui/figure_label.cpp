@@ -35,28 +35,6 @@ QString every_pair()
     return pairs;
 }
 
-// A line of text that does not wrap, as QPainter::drawText lays out a
-// label's plain text.
-QTextLine lay_out_line(QTextLayout &layout, const QString &text, const QFont &font)
-{
-    layout.clearLayout();
-    layout.setText(text);
-    layout.setFont(font);
-    layout.setCacheEnabled(true);
-    QTextOption option(Qt::AlignLeft);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid()) {
-        line.setLineWidth(UNWRAPPED);
-        line.setPosition(QPointF(0, 0));
-    }
-    layout.endLayout();
-    return line;
-}
-
 // The pixels a glyph may paint: hinting and antialiasing may reach a pixel
 // past its outline.
 QRect reach(const QRawFont &font, quint32 glyph, QPointF at)
@@ -92,6 +70,26 @@ QRect differing(const QList<QGlyphRun> &these, const QList<QGlyphRun> &others)
     return where;
 }
 } // namespace
+
+QTextLine lay_out_line(QTextLayout &layout, const QString &text, const QFont &font)
+{
+    layout.clearLayout();
+    layout.setText(text);
+    layout.setFont(font);
+    layout.setCacheEnabled(true);
+    QTextOption option(Qt::AlignLeft);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(UNWRAPPED);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    return line;
+}
 
 FigureLabel::FigureLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)

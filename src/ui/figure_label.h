@@ -7,6 +7,11 @@
 
 namespace kestrand {
 
+// Lays text out in layout as one line that does not wrap, as
+// QPainter::drawText lays out a label's plain text; the line's top left is
+// at the origin.
+QTextLine lay_out_line(QTextLayout &layout, const QString &text, const QFont &font);
+
 // A text of the results panel: a QLabel that lays its text out once per
 // text. A QLabel shapes its text again for every size hint (three times for
 // the minimum) and for every paint; the figures change with every key, and

@@ -1,5 +1,7 @@
 #include "flat_button.h"
 
+#include "figure_label.h"
+
 #include <QPainter>
 #include <QTextLine>
 
@@ -25,29 +27,13 @@ QSize FlatButton::minimumSizeHint() const
     return sizeHint();
 }
 
-// One line, as QPainter::drawText lays out a text that does not wrap.
 const QTextLayout &FlatButton::laid_out()
 {
     if (m_layout.lineCount() == 1 && m_laid_out_text == text() && m_laid_out_font == font())
         return m_layout;
     m_laid_out_text = text();
     m_laid_out_font = font();
-    m_layout.clearLayout();
-    m_layout.setText(m_laid_out_text);
-    m_layout.setFont(m_laid_out_font);
-    m_layout.setCacheEnabled(true);
-    QTextOption option(Qt::AlignLeft);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    m_layout.setTextOption(option);
-    m_layout.beginLayout();
-    QTextLine line = m_layout.createLine();
-    if (line.isValid()) {
-        // As wide as QPainter lets a line be that does not wrap.
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-    }
-    m_layout.endLayout();
+    lay_out_line(m_layout, m_laid_out_text, m_laid_out_font);
     return m_layout;
 }
 
