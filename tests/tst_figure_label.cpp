@@ -134,18 +134,25 @@ void tst_FigureLabel::new_text_new_size()
 
 namespace {
 
-class LayoutRequests : public QObject
+// Counts the events of one type its watched objects get.
+class EventCounter : public QObject
 {
 public:
-    using QObject::QObject;
+    EventCounter(QEvent::Type type, QObject *parent)
+        : QObject(parent)
+        , m_type(type)
+    {}
     int count = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        count += event->type() == QEvent::LayoutRequest;
+        count += event->type() == m_type;
         return false;
     }
+
+private:
+    QEvent::Type m_type;
 };
 
 } // namespace
@@ -165,7 +172,7 @@ void tst_FigureLabel::relayout_only_for_a_new_size()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
-    auto *requests = new LayoutRequests(&window);
+    auto *requests = new EventCounter(QEvent::LayoutRequest, &window);
     window.installEventFilter(requests);
 
     const QRect five = figure->geometry();
@@ -254,24 +261,6 @@ void tst_FigureLabel::a_caption_as_a_label()
     QVERIFY(caption->grab().toImage() != expected);
 }
 
-namespace {
-
-class Paints : public QObject
-{
-public:
-    using QObject::QObject;
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-} // namespace
-
 // Centred on the panel's colour as in the panel, a figure follows another
 // that was on screen: what the window shows is what painting it afresh
 // shows, however little of it was painted again. The same figure again
@@ -322,7 +311,7 @@ void tst_FigureLabel::a_new_figure_leaves_no_stale_pixels()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
-    auto *paints = new Paints(&window);
+    auto *paints = new EventCounter(QEvent::Paint, &window);
     figure->installEventFilter(paints);
 
     figure->set_figure(after);
