@@ -271,26 +271,38 @@ void tst_FigureLabel::a_new_figure_leaves_no_stale_pixels_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<QFont>("font");
     QTest::addColumn<bool>("painted");
+    QTest::addColumn<bool>("placed");
 
     const QFont lots = make_font(36, true);
     const QFont value = make_font(FONT_RESULT_VAL);
-    QTest::newRow("one digit of the lot size")
-        << QStringLiteral("6.00") << QStringLiteral("7.00") << lots << true;
-    QTest::newRow("every digit") << QStringLiteral("1.23") << QStringLiteral("8.96") << lots
-                                 << true;
-    QTest::newRow("a digit of the risk amount")
-        << QStringLiteral("$600.00") << QStringLiteral("$700.00") << value << true;
-    QTest::newRow("the last digit, a one")
-        << QStringLiteral("$1,000.07") << QStringLiteral("$1,000.01") << value << true;
-    QTest::newRow("wider") << QStringLiteral("5.00") << QStringLiteral("10.00") << lots << true;
-    QTest::newRow("narrower") << QStringLiteral("$1,000.00") << QStringLiteral("$500.00") << value
-                              << true;
-    QTest::newRow("no trades left any more")
-        << QStringLiteral("2") << QStringLiteral("--") << value << true;
-    QTest::newRow("a sign") << QStringLiteral("0.50") << QStringLiteral("-0.50") << value << true;
-    QTest::newRow("nothing") << QStringLiteral("5.00") << QString() << lots << false;
-    QTest::newRow("the same figure")
-        << QStringLiteral("5.00") << QStringLiteral("5.00") << lots << false;
+    // The figure before was shaped by a text layout (set before the label
+    // was shown), or placed from its face's table (set since).
+    for (const bool placed : {false, true}) {
+        const auto row = [placed](const char *name) -> QTestData & {
+            return placed ? QTest::addRow("%s, placed", name) : QTest::newRow(name);
+        };
+        row("one digit of the lot size")
+            << QStringLiteral("6.00") << QStringLiteral("7.00") << lots << true << placed;
+        row("every digit") << QStringLiteral("1.23") << QStringLiteral("8.96") << lots << true
+                           << placed;
+        row("a digit of the risk amount")
+            << QStringLiteral("$600.00") << QStringLiteral("$700.00") << value << true << placed;
+        row("the last digit, a one") << QStringLiteral("$1,000.07") << QStringLiteral("$1,000.01")
+                                     << value << true << placed;
+        row("wider") << QStringLiteral("5.00") << QStringLiteral("10.00") << lots << true << placed;
+        row("narrower") << QStringLiteral("$1,000.00") << QStringLiteral("$500.00") << value << true
+                        << placed;
+        row("no trades left any more")
+            << QStringLiteral("2") << QStringLiteral("--") << value << true << placed;
+        row("a sign") << QStringLiteral("0.50") << QStringLiteral("-0.50") << value << true
+                      << placed;
+        // Letters are no figure characters: shaped, not placed.
+        row("a text of the same width the table does not serve")
+            << QStringLiteral("88") << QStringLiteral("NN") << value << true << placed;
+        row("nothing") << QStringLiteral("5.00") << QString() << lots << false << placed;
+        row("the same figure") << QStringLiteral("5.00") << QStringLiteral("5.00") << lots << false
+                               << placed;
+    }
 }
 
 void tst_FigureLabel::a_new_figure_leaves_no_stale_pixels()
@@ -299,6 +311,7 @@ void tst_FigureLabel::a_new_figure_leaves_no_stale_pixels()
     QFETCH(QString, after);
     QFETCH(QFont, font);
     QFETCH(bool, painted);
+    QFETCH(bool, placed);
 
     QWidget window;
     set_background(&window, COLOR_NAVY);
@@ -310,6 +323,10 @@ void tst_FigureLabel::a_new_figure_leaves_no_stale_pixels()
     window.resize(300, 120);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (placed) {
+        figure->set_figure(QString());
+        figure->set_figure(before);
+    }
     QCoreApplication::processEvents();
     auto *paints = new EventCounter(QEvent::Paint, &window);
     figure->installEventFilter(paints);

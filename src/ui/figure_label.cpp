@@ -105,9 +105,20 @@ void FigureLabel::set_figure(const QString &text)
     // paints it.
     const bool in_part = text != this->text() && isVisible() && updatesEnabled() && paints_itself();
     QList<QGlyphRun> before;
+    Placed placed_before;
+    QPointF at_before;
+    bool was_placed = false;
+    const int face_before = m_face_learnt;
     const QSize size_before = size();
     if (in_part) {
-        before = glyphs();
+        lay_out();
+        was_placed = m_placed;
+        if (was_placed) {
+            placed_before = m_placed_figure;
+            at_before = origin();
+        } else {
+            before = glyphs();
+        }
         setAttribute(Qt::WA_UpdatesDisabled, true);
     }
     // With a fixed size QLabel's geometry update does nothing: only a new
@@ -123,10 +134,43 @@ void FigureLabel::set_figure(const QString &text)
         update();
         return;
     }
-    const QList<QGlyphRun> &after = glyphs();
-    const QRect changed = differing(before, after) | differing(after, before);
+    QRect changed;
+    if (was_placed && m_placed && m_face_learnt == face_before) {
+        // Both from the same table: compared character by character.
+        const QPointF at = origin();
+        changed = placed_differing(placed_before, at_before, m_placed_figure, at) |
+                  placed_differing(m_placed_figure, at, placed_before, at_before);
+    } else {
+        if (was_placed)
+            before = {placed_run(placed_before, at_before)};
+        const QList<QGlyphRun> &after = glyphs();
+        changed = differing(before, after) | differing(after, before);
+    }
     if (!changed.isEmpty())
         update(QRect(changed.left(), 0, changed.width(), height()));
+}
+
+QRect FigureLabel::placed_differing(const Placed &these, QPointF these_at, const Placed &others,
+                                    QPointF others_at) const
+{
+    QRect where;
+    for (qsizetype i = 0; i < these.characters.size(); ++i) {
+        const QPointF position = QPointF(these.x[i], m_face.baseline) + these_at;
+        bool same = false;
+        for (qsizetype j = 0; j < others.characters.size() && !same; ++j) {
+            same = others.characters[j] == these.characters[i] &&
+                   QPointF(others.x[j], m_face.baseline) + others_at == position;
+        }
+        if (!same)
+            where |= placed_reach(these.characters[i], position);
+    }
+    return where;
+}
+
+QRect FigureLabel::placed_reach(qsizetype character, QPointF position) const
+{
+    // As reach() finds it, from the bounds the face keeps.
+    return m_face.bounds[character].translated(position).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 void FigureLabel::hold_size()
@@ -143,6 +187,7 @@ void FigureLabel::hold_size()
 // the text layout.
 void FigureLabel::learn_face() const
 {
+    ++m_face_learnt;
     m_face = FigureFace{};
     m_face.font = font();
     const QString pairs = every_pair();
@@ -198,6 +243,8 @@ void FigureLabel::learn_face() const
         positions.first().x() != 0)
         return;
     m_face.raw = raw;
+    for (const quint32 glyph : std::as_const(glyph_of))
+        m_face.bounds.append(raw.boundingRect(glyph));
     m_face.glyphs = glyph_of;
     m_face.steps = steps;
     for (const QPointF &advance : advances)
@@ -222,29 +269,40 @@ bool FigureLabel::place_figure() const
     if (!m_face.usable)
         return false;
     const qsizetype count = FIGURE_CHARACTERS.size();
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    glyphs.reserve(m_laid_out.size());
-    positions.reserve(m_laid_out.size());
+    m_placed_figure.characters.clear();
+    m_placed_figure.x.clear();
     qreal x = 0;
     qsizetype last = -1;
     for (const QChar c : std::as_const(m_laid_out)) {
         const qsizetype at = FIGURE_CHARACTERS.indexOf(c);
         if (last >= 0)
             x += m_face.steps[last * count + at];
-        glyphs.append(m_face.glyphs[at]);
-        positions.append(QPointF(x, m_face.baseline));
+        m_placed_figure.characters.append(at);
+        m_placed_figure.x.append(x);
         last = at;
     }
     m_advance = x + m_face.advances[last];
     m_line_advance = m_advance;
     m_ascent = m_face.ascent;
     m_descent = m_face.descent;
-    m_placed_glyphs = QGlyphRun();
-    m_placed_glyphs.setRawFont(m_face.raw);
-    m_placed_glyphs.setGlyphIndexes(glyphs);
-    m_placed_glyphs.setPositions(positions);
     return true;
+}
+
+QGlyphRun FigureLabel::placed_run(const Placed &placed, QPointF at) const
+{
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(placed.characters.size());
+    positions.reserve(placed.characters.size());
+    for (qsizetype i = 0; i < placed.characters.size(); ++i) {
+        glyphs.append(m_face.glyphs[placed.characters[i]]);
+        positions.append(QPointF(placed.x[i], m_face.baseline) + at);
+    }
+    QGlyphRun run;
+    run.setRawFont(m_face.raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    return run;
 }
 
 // One line, left-aligned, as QPainter::drawText lays out a label's plain
@@ -255,7 +313,7 @@ void FigureLabel::lay_out() const
         return;
     m_laid_out = text();
     m_placed = place_figure();
-    qreal height = fontMetrics().height();
+    qreal height = 0;
     if (m_placed) {
         m_layout.clearLayout();
         height = m_ascent + m_descent;
@@ -267,6 +325,8 @@ void FigureLabel::lay_out() const
             m_ascent = line.ascent();
             m_descent = line.descent();
             height = m_ascent + m_descent;
+        } else {
+            height = fontMetrics().height();
         }
     }
     const QSize size = QRectF(0, 0, m_advance, height).toAlignedRect().size();
@@ -328,12 +388,16 @@ const QList<QGlyphRun> &FigureLabel::glyphs() const
     const QPointF at = origin();
     if (m_glyphs_valid && m_glyphs_text == m_laid_out && m_glyphs_at == at)
         return m_glyphs;
-    m_glyphs = m_placed ? QList<QGlyphRun>{m_placed_glyphs} : m_layout.lineAt(0).glyphRuns();
-    for (QGlyphRun &run : m_glyphs) {
-        QList<QPointF> positions = run.positions();
-        for (QPointF &position : positions)
-            position += at;
-        run.setPositions(positions);
+    if (m_placed) {
+        m_glyphs = {placed_run(m_placed_figure, at)};
+    } else {
+        m_glyphs = m_layout.lineAt(0).glyphRuns();
+        for (QGlyphRun &run : m_glyphs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &position : positions)
+                position += at;
+            run.setPositions(positions);
+        }
     }
     m_glyphs_text = m_laid_out;
     m_glyphs_at = at;
@@ -378,6 +442,29 @@ void FigureLabel::paintEvent(QPaintEvent *event)
     // A new figure of the same size repaints where its glyphs differ: the
     // glyphs around it are clipped away but would still be looked up and
     // blended, glyph by glyph.
+    if (m_placed) {
+        const QPointF at = origin();
+        const Placed &placed = m_placed_figure;
+        QList<quint32> shown_indexes;
+        QList<QPointF> shown_positions;
+        shown_indexes.reserve(placed.characters.size());
+        shown_positions.reserve(placed.characters.size());
+        for (qsizetype i = 0; i < placed.characters.size(); ++i) {
+            const QPointF position = QPointF(placed.x[i], m_face.baseline) + at;
+            if (whole || placed_reach(placed.characters[i], position).intersects(region)) {
+                shown_indexes.append(m_face.glyphs[placed.characters[i]]);
+                shown_positions.append(position);
+            }
+        }
+        if (shown_indexes.isEmpty())
+            return;
+        QGlyphRun shown;
+        shown.setRawFont(m_face.raw);
+        shown.setGlyphIndexes(shown_indexes);
+        shown.setPositions(shown_positions);
+        painter.drawGlyphRun(QPointF(0, 0), shown);
+        return;
+    }
     for (const QGlyphRun &run : glyphs()) {
         if (whole) {
             painter.drawGlyphRun(QPointF(0, 0), run);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QList>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 namespace kestrand {
 
@@ -59,9 +60,18 @@ private:
         QList<quint32> glyphs;
         QList<qreal> steps;    // by pair, first character major
         QList<qreal> advances; // the last character's
+        QList<QRectF> bounds;  // each glyph's, from its origin
         qreal baseline = 0;
         qreal ascent = 0;
         qreal descent = 0;
+    };
+
+    // A figure placed from the face's table: each character's place in the
+    // table and where its glyph starts, from the line's left.
+    struct Placed
+    {
+        QVarLengthArray<qsizetype, 16> characters;
+        QVarLengthArray<qreal, 16> x;
     };
 
     void lay_out() const;
@@ -78,6 +88,14 @@ private:
     [[nodiscard]] QPointF origin() const;
     // The glyphs as painted now, in the label's coordinates.
     [[nodiscard]] const QList<QGlyphRun> &glyphs() const;
+    // Those of a placed figure whose line starts at the given point.
+    [[nodiscard]] QGlyphRun placed_run(const Placed &placed, QPointF at) const;
+    // Where a placed figure's glyphs differ from another's of this face:
+    // their character, or their place.
+    [[nodiscard]] QRect placed_differing(const Placed &these, QPointF these_at,
+                                         const Placed &others, QPointF others_at) const;
+    // The pixels a placed glyph may paint.
+    [[nodiscard]] QRect placed_reach(qsizetype character, QPointF position) const;
 
     mutable QTextLayout m_layout;
     mutable QString m_laid_out;
@@ -90,8 +108,9 @@ private:
     mutable qreal m_ascent = 0;
     mutable qreal m_descent = 0;
     mutable bool m_placed = false; // from the face's table, not m_layout
-    mutable QGlyphRun m_placed_glyphs;
+    mutable Placed m_placed_figure;
     mutable FigureFace m_face;
+    mutable int m_face_learnt = 0; // counts the faces learnt
     mutable QList<QGlyphRun> m_glyphs;
     mutable QString m_glyphs_text;
     mutable QPointF m_glyphs_at;
