@@ -18,6 +18,16 @@ constexpr qreal UNWRAPPED = 0x01000000;
 // The characters of a figure: "$1,000.00", "-0.50", "--".
 constexpr QStringView FIGURE_CHARACTERS = u"0123456789.,$-";
 
+// Where a character is among the figure characters; -1 for any other.
+constexpr qsizetype figure_index(QChar c) noexcept
+{
+    for (qsizetype i = 0; i < FIGURE_CHARACTERS.size(); ++i) {
+        if (FIGURE_CHARACTERS[i] == c)
+            return i;
+    }
+    return -1;
+}
+
 // Every ordered pair of figure characters once, one after the other (a de
 // Bruijn sequence): "0", "01", "02", ... "1", "12", ... and the first again.
 QString every_pair()
@@ -208,7 +218,7 @@ void FigureLabel::learn_face() const
     QList<qreal> steps(count * count, 0);
     QList<bool> step_known(count * count, false);
     for (qsizetype i = 0; i < pairs.size(); ++i) {
-        const qsizetype c = FIGURE_CHARACTERS.indexOf(pairs[i]);
+        const qsizetype c = figure_index(pairs[i]);
         if (glyph_known[c] && glyph_of[c] != glyphs[i])
             return;
         glyph_of[c] = glyphs[i];
@@ -217,7 +227,7 @@ void FigureLabel::learn_face() const
             return;
         if (i + 1 == pairs.size())
             break;
-        const qsizetype pair = c * count + FIGURE_CHARACTERS.indexOf(pairs[i + 1]);
+        const qsizetype pair = c * count + figure_index(pairs[i + 1]);
         const qreal step = positions[i + 1].x() - positions[i].x();
         if (step_known[pair] && steps[pair] != step)
             return;
@@ -257,8 +267,14 @@ void FigureLabel::learn_face() const
 
 bool FigureLabel::place_figure() const
 {
-    if (m_laid_out.isEmpty() || std::any_of(m_laid_out.cbegin(), m_laid_out.cend(),
-                                            [](QChar c) { return !FIGURE_CHARACTERS.contains(c); }))
+    QVarLengthArray<qsizetype, 16> characters;
+    for (const QChar c : std::as_const(m_laid_out)) {
+        const qsizetype at = figure_index(c);
+        if (at < 0)
+            return false;
+        characters.append(at);
+    }
+    if (characters.isEmpty())
         return false;
     if (m_face.font != font() || m_face.font.resolveMask() != font().resolveMask()) {
         // Learnt once shown, not on the way to the window's first frame.
@@ -269,18 +285,16 @@ bool FigureLabel::place_figure() const
     if (!m_face.usable)
         return false;
     const qsizetype count = FIGURE_CHARACTERS.size();
-    m_placed_figure.characters.clear();
     m_placed_figure.x.clear();
     qreal x = 0;
     qsizetype last = -1;
-    for (const QChar c : std::as_const(m_laid_out)) {
-        const qsizetype at = FIGURE_CHARACTERS.indexOf(c);
+    for (const qsizetype at : std::as_const(characters)) {
         if (last >= 0)
             x += m_face.steps[last * count + at];
-        m_placed_figure.characters.append(at);
         m_placed_figure.x.append(x);
         last = at;
     }
+    m_placed_figure.characters = characters;
     m_advance = x + m_face.advances[last];
     m_line_advance = m_advance;
     m_ascent = m_face.ascent;
