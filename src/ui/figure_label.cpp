@@ -432,8 +432,9 @@ void FigureLabel::paintEvent(QPaintEvent *event)
     }
     lay_out();
     QPainter painter(this);
+    const QPalette &colours = palette();
     if (testAttribute(Qt::WA_OpaquePaintEvent)) {
-        const QBrush background = palette().brush(backgroundRole());
+        const QBrush &background = colours.brush(backgroundRole());
         for (const QRect &part : event->region())
             painter.fillRect(part, background);
     }
@@ -442,7 +443,7 @@ void FigureLabel::paintEvent(QPaintEvent *event)
     const QRect area = contentsRect();
     const qreal height = m_ascent + m_descent;
     painter.setPen(
-        QPen(palette().brush(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()),
+        QPen(colours.brush(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()),
              painter.pen().widthF()));
     const bool clip = area.width() < m_advance || area.height() < height;
     if (clip)
