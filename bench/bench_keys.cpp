@@ -3,10 +3,13 @@
 // fields, parses, computes, formats and updates the panel's labels and
 // danger state. Each key changes the risk, so every figure changes each
 // time; in the second case no figure changes its width, in the third the
-// danger banner and the panel's colours flip as well. Prints the median and
-// spread in microseconds of the key (text change and release) and of the
-// release alone, and the time until the panel has also been repainted.
-//   bench_keys [RELEASES [CASE]]   (default 20001; CASE 1 to 3 runs that one
+// danger banner and the panel's colours flip as well. In the fourth the text
+// changes but not its number ("0.6" and "0.60"), so no figure changes: what
+// the field itself costs of a key. Prints the median and spread in
+// microseconds of the key (text change and release) and of the release
+// alone, and the time until the panel (in the fourth case the field) has
+// also been repainted.
+//   bench_keys [RELEASES [CASE]]   (default 20001; CASE 1 to 4 runs that one
 //   case alone, for a profiler)
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
 
@@ -68,7 +71,9 @@ int main(int argc, char *argv[])
     auto *risk = window.findChild<QLineEdit *>(QStringLiteral("entry_risk"));
     auto *panel = window.findChild<kestrand::ResultsPanel *>(QStringLiteral("result_frame"));
     auto *watch = new PaintWatch(&window);
+    auto *field_watch = new PaintWatch(&window);
     lots->installEventFilter(watch);
+    risk->installEventFilter(field_watch);
     QElapsedTimer settle;
     settle.start();
     while (!watch->painted && settle.elapsed() < 5000)
@@ -100,10 +105,16 @@ int main(int argc, char *argv[])
          {QStringLiteral("2"), QStringLiteral("0.5")},
          {QStringLiteral("20.00"), QStringLiteral("5.00")},
          {true, false}},
+        {"the field changes, no figure does",
+         {QStringLiteral("0.6"), QStringLiteral("0.60")},
+         {QStringLiteral("6.00"), QStringLiteral("6.00")},
+         {false, false}},
     };
     for (const Case &c : cases) {
         if (only_case > 0 && &c != &cases[only_case - 1])
             continue;
+        // Until the lot size is painted; with no figure changing, the field.
+        PaintWatch *until = c.lots[0] == c.lots[1] ? field_watch : watch;
         std::vector<double> key_us, update_us, repaint_us;
         key_us.reserve(std::size_t(releases));
         update_us.reserve(std::size_t(releases));
@@ -112,7 +123,7 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         for (int i = 0; i < releases; ++i) {
             QCoreApplication::processEvents();
-            watch->painted = false;
+            until->painted = false;
 
             // Typing changes the text on the key press, before the release.
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
@@ -121,14 +132,14 @@ int main(int argc, char *argv[])
             const qint64 changed = clock.nsecsElapsed();
             QApplication::sendEvent(risk, &release);
             const qint64 updated = clock.nsecsElapsed();
-            while (!watch->painted && clock.elapsed() < 1000)
+            while (!until->painted && clock.elapsed() < 1000)
                 QCoreApplication::processEvents();
             const qint64 repainted = clock.nsecsElapsed();
 
             key_us.push_back(updated / 1000.0);
             update_us.push_back((updated - changed) / 1000.0);
             repaint_us.push_back(repainted / 1000.0);
-            wrong += !watch->painted || lots->text() != c.lots[i % 2] ||
+            wrong += !until->painted || lots->text() != c.lots[i % 2] ||
                      panel->is_danger() != c.danger[i % 2];
         }
         if (wrong) {
