@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -33,16 +34,21 @@ std::size_t write_non_finite(double value, char *out) noexcept
 
 // Below 2^53 a double is m * 2^-s with m < 2^53 and s >= 0, so
 // value * 10^decimals rounded to an integer, ties to even, is worked out
-// exactly in 64 bits. Returns false for larger values.
+// exactly in 64 bits (from the bits themselves: the maths library's frexp
+// would bring its pages in for this alone). Returns false for larger values.
 bool scale_and_round(double magnitude, std::uint64_t scale, std::uint64_t &rounded) noexcept
 {
     if (!(magnitude < 0x1p53))
         return false;
-    int exponent = 0;
-    const double fraction = std::frexp(magnitude, &exponent); // in [0.5, 1), or 0
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const int shift = 53 - exponent;               // >= 0, as magnitude < 2^53
-    const std::uint64_t scaled = mantissa * scale; // below 2^53 * 100 < 2^60
+    constexpr int FRACTION_BITS = 52;
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto biased_exponent = static_cast<int>(bits >> FRACTION_BITS);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << FRACTION_BITS) - 1);
+    if (biased_exponent != 0)
+        mantissa |= std::uint64_t{1} << FRACTION_BITS;
+    // magnitude = mantissa * 2^-shift; subnormals have the exponent of the smallest normal.
+    const int shift = 1075 - std::max(biased_exponent, 1); // >= 0, as magnitude < 2^53
+    const std::uint64_t scaled = mantissa * scale;         // below 2^53 * 100 < 2^60
     if (shift == 0) {
         rounded = scaled;
         return true;
