@@ -3,7 +3,9 @@
 #include <QLocale>
 #include <QTest>
 
+#include <array>
 #include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -97,6 +99,8 @@ private slots:
     void format_two_decimals();
     void format_whole_data();
     void format_whole();
+    void format_matches_to_chars_data();
+    void format_matches_to_chars();
 
     void calculate_data();
     void calculate();
@@ -424,6 +428,12 @@ void tst_Calc::format_two_decimals_data()
     row("2^100", 0x1p100, "1267650600228229401496703205376.00",
         "1,267,650,600,228,229,401,496,703,205,376.00");
     row("1e23", 1e23, "99999999999999991611392.00", "99,999,999,999,999,991,611,392.00");
+    row("2^40 plus an exact tie", 0x1p40 + 0.125, "1099511627776.12", "1,099,511,627,776.12");
+    row("2^51 plus a half", 0x1p51 + 0.5, "2251799813685248.50", "2,251,799,813,685,248.50");
+    row("largest double below 2^53", 0x1p53 - 1, "9007199254740991.00", "9,007,199,254,740,991.00");
+    row("2^53", 0x1p53, "9007199254740992.00", "9,007,199,254,740,992.00");
+    row("smallest double above 2^53", 0x1p53 + 2, "9007199254740994.00",
+        "9,007,199,254,740,994.00");
     row("1e300", 1e300, E300_DIGITS + ".00", QByteArray());
     row("largest double", MAX, MAX_DIGITS + ".00",
         "179,769,313,486,231,570,814,527,423,731,704,356,798,070,567,525,844,996,598,917,476,"
@@ -472,6 +482,48 @@ void tst_Calc::format_whole()
     QFETCH(double, value);
     QFETCH(QByteArray, expected);
     QCOMPARE(QByteArray::fromStdString(kestrand::calc::format_whole(value)), expected);
+}
+
+// std::to_chars rounds the exact binary value at a given precision, ties to
+// even: the reference for every double, whichever way the program gets there.
+void tst_Calc::format_matches_to_chars_data()
+{
+    QTest::addColumn<int>("exponent_from");
+    QTest::addColumn<int>("exponent_to");
+
+    QTest::newRow("below a cent") << -1074 << -7;
+    QTest::newRow("cents to a thousand") << -7 << 10;
+    QTest::newRow("a thousand to 2^53") << 10 << 53;
+    QTest::newRow("2^53 to 2^70") << 53 << 70;
+}
+
+void tst_Calc::format_matches_to_chars()
+{
+    QFETCH(int, exponent_from);
+    QFETCH(int, exponent_to);
+
+    std::mt19937_64 random(20261218);
+    std::uniform_int_distribution<int> exponents(exponent_from, exponent_to);
+    std::array<char, 512> buffer{};
+    auto reference = [&buffer](double value, int decimals) {
+        const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::fixed, decimals);
+        return QByteArray(buffer.data(), end.ptr - buffer.data());
+    };
+    for (int round = 0; round < 50000; ++round) {
+        double value = std::ldexp(1.0 + std::ldexp(double(random() >> 11), -53), exponents(random));
+        // Now and then a value on a tie or next to one: few bits below the point.
+        if (round % 4 == 0)
+            value = std::ldexp(std::round(std::ldexp(value, 3)), -3);
+        if (random() % 2)
+            value = -value;
+        for (const double v : {value, std::nextafter(value, 0.0), std::nextafter(value, INF)}) {
+            QCOMPARE(QByteArray::fromStdString(format_fixed2(v)), reference(v, 2));
+            const double whole = std::trunc(v);
+            QCOMPARE(QByteArray::fromStdString(kestrand::calc::format_whole(v)),
+                     whole == 0 ? QByteArray("0") : reference(whole, 0));
+        }
+    }
 }
 
 void tst_Calc::calculate_data()

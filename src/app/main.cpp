@@ -50,8 +50,8 @@ int main(int argc, char *argv[])
             return kestrand::PriceFeed::LiveData{};
         }
         // Traders behind a firm's proxy get their prices through it.
-        kestrand::QuoteClient::use_system_proxy();
-        return kestrand::PriceFeed::LiveData{&quotes.emplace(), true};
+        quotes.emplace().use_system_proxy();
+        return kestrand::PriceFeed::LiveData{&*quotes, true};
     };
 
     kestrand::PriceFeed price_feed(check_live_data); // outlives the window

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -30,15 +32,64 @@ std::size_t write_non_finite(double value, char *out) noexcept
     return word.size();
 }
 
-// std::to_chars with a precision rounds the exact binary value, ties to even,
-// like printf in the C locale but without its locale.
+// Below 2^53 a double is m * 2^-s with m < 2^53 and s >= 0, so
+// value * 10^decimals rounded to an integer, ties to even, is worked out
+// exactly in 64 bits (from the bits themselves: the maths library's frexp
+// would bring its pages in for this alone). Returns false for larger values.
+bool scale_and_round(double magnitude, std::uint64_t scale, std::uint64_t &rounded) noexcept
+{
+    if (!(magnitude < 0x1p53))
+        return false;
+    constexpr int FRACTION_BITS = 52;
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto biased_exponent = static_cast<int>(bits >> FRACTION_BITS);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << FRACTION_BITS) - 1);
+    if (biased_exponent != 0)
+        mantissa |= std::uint64_t{1} << FRACTION_BITS;
+    // magnitude = mantissa * 2^-shift; subnormals have the exponent of the smallest normal.
+    const int shift = 1075 - std::max(biased_exponent, 1); // >= 0, as magnitude < 2^53
+    const std::uint64_t scaled = mantissa * scale;         // below 2^53 * 100 < 2^60
+    if (shift == 0) {
+        rounded = scaled;
+        return true;
+    }
+    if (shift > 61) { // scaled < 2^60 is below half of 2^shift
+        rounded = 0;
+        return true;
+    }
+    const std::uint64_t whole = scaled >> shift;
+    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    rounded = whole + (rest > half || (rest == half && (whole & 1) != 0));
+    return true;
+}
+
+// Rounds the exact binary value, ties to even, like printf in the C locale
+// but without its locale. std::to_chars with a precision does the same but
+// reads large tables to do it, pages that stay in memory; it is left for
+// values of 2^53 and above.
 std::size_t write_fixed(double value, int decimals, char *out, std::size_t capacity) noexcept
 {
     if (const std::size_t len = write_non_finite(value, out))
         return len;
-    const auto result =
-        std::to_chars(out, out + capacity, value, std::chars_format::fixed, decimals);
-    return static_cast<std::size_t>(result.ptr - out);
+    const std::uint64_t scale = decimals == 2 ? 100 : 1;
+    std::uint64_t rounded = 0;
+    if ((decimals != 0 && decimals != 2) || !scale_and_round(std::fabs(value), scale, rounded)) {
+        const auto result =
+            std::to_chars(out, out + capacity, value, std::chars_format::fixed, decimals);
+        return static_cast<std::size_t>(result.ptr - out);
+    }
+    char *o = out;
+    if (std::signbit(value))
+        *o++ = '-';
+    o = std::to_chars(o, out + capacity, rounded / scale).ptr;
+    if (decimals == 2) {
+        const std::uint64_t cents = rounded % scale;
+        *o++ = '.';
+        *o++ = static_cast<char>('0' + cents / 10);
+        *o++ = static_cast<char>('0' + cents % 10);
+    }
+    return static_cast<std::size_t>(o - out);
 }
 
 // out needs room for 415 characters.

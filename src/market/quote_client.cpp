@@ -63,11 +63,6 @@ QuoteClient::~QuoteClient()
     m_pending.clear();
 }
 
-void QuoteClient::use_system_proxy()
-{
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
-}
-
 QUrl QuoteClient::request_url(const QString &symbol) const
 {
     // "." and ".." would be folded away by path normalisation.
@@ -120,8 +115,11 @@ quint64 QuoteClient::request_price(const QString &symbol)
     pending->symbol = symbol;
     // Made for the first request, not with the client: the network stack
     // costs the program memory from start-up while nothing is chosen.
-    if (!m_network)
+    if (!m_network) {
+        if (m_system_proxy)
+            QNetworkProxyFactory::setUseSystemConfiguration(true);
         m_network = new QNetworkAccessManager(this);
+    }
     pending->reply.reset(m_network->get(request));
     QNetworkReply *reply = pending->reply.get();
 

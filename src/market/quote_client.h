@@ -49,8 +49,9 @@ public:
     std::chrono::milliseconds timeout() const noexcept { return m_timeout; }
 
     // Makes every QNetworkAccessManager of the application use the system's
-    // proxy settings; call once at start-up.
-    static void use_system_proxy();
+    // proxy settings, from this client's first request on: setting them up
+    // costs memory from start-up while nothing is chosen.
+    void use_system_proxy() noexcept { m_system_proxy = true; }
 
     QUrl base_url() const { return m_base_url; }
     // The address asked for symbol; the symbol is one percent-encoded path segment.
@@ -80,6 +81,7 @@ private:
 
     QUrl m_base_url;
     QNetworkAccessManager *m_network = nullptr;
+    bool m_system_proxy = false;
     std::chrono::milliseconds m_timeout = DEFAULT_TIMEOUT;
     quint64 m_last_id = 0;
     std::map<quint64, std::unique_ptr<Pending>> m_pending;
