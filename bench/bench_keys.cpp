@@ -15,6 +15,7 @@
 
 #include "bench_stats.h"
 #include "kestrand_app.h"
+#include "key_bench.h"
 #include "price_feed.h"
 #include "results_panel.h"
 
@@ -31,32 +32,12 @@
 #include <cstdlib>
 #include <vector>
 
+using kestrand::bench::PaintWatch;
 using kestrand::bench::percentile;
-
-namespace {
-
-// Notes when the lot-size label has been painted.
-class PaintWatch : public QObject
-{
-public:
-    using QObject::QObject;
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    kestrand::bench::default_to_offscreen();
     QApplication application(argc, argv);
     const int releases = argc > 1 ? std::atoi(argv[1]) : 20001;
     const int only_case = argc > 2 ? std::atoi(argv[2]) : 0;

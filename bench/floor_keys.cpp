@@ -11,6 +11,7 @@
 //   bench_keys_floor [KEYS]   (default 20001)
 
 #include "bench_stats.h"
+#include "key_bench.h"
 #include "palette.h"
 
 #include <QApplication>
@@ -26,24 +27,10 @@
 #include <cstdlib>
 #include <vector>
 
+using kestrand::bench::PaintWatch;
 using kestrand::bench::percentile;
 
 namespace {
-
-class PaintWatch : public QObject
-{
-public:
-    using QObject::QObject;
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
 
 void fill(QWidget *widget, QRgb colour)
 {
@@ -57,8 +44,7 @@ void fill(QWidget *widget, QRgb colour)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    kestrand::bench::default_to_offscreen();
     QApplication application(argc, argv);
     const int keys = argc > 1 ? std::atoi(argv[1]) : 20001;
     QThreadPool::globalInstance()->setMaxThreadCount(1);
