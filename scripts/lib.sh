@@ -23,6 +23,18 @@ fail() {
     exit 1
 }
 
+# name_silent_failures: for the checks, which run under set -e: a command
+# that fails where no fail() explains it ends the check all the same, and
+# this names it and its line on stderr, so that no failure is silent.
+name_silent_failures() {
+    set -E
+    trap 'silent_failure $? $LINENO' ERR
+}
+silent_failure() { # STATUS LINE
+    echo "FAILED: $(basename "${BASH_SOURCE[1]:-$0}") line $2:" \
+        "\"$BASH_COMMAND\" ended with status $1" >&2
+}
+
 # wait_until COMMAND...: runs the command every tenth of a second until it
 # succeeds, for up to ten seconds (wait_seconds, if set); fails if it never
 # does. For what has no event to wait on.

@@ -44,6 +44,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$(dirname "$0")/../../scripts/lib.sh"
+name_silent_failures
 fail_logs=("$work/app.log" "$work/xvfb.log")
 
 echo "== Building the package"

@@ -34,6 +34,7 @@
 # INSTALLER defaults to the one scripts/package-windows makes.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/windows/common.sh"
+name_silent_failures
 cd "$repo"
 
 screenshot=build-windows/screenshot-windows.png

@@ -20,6 +20,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/windows/common.sh"
 source "$repo/scripts/windows/signing.sh"
+name_silent_failures
 cd "$repo"
 
 [ -f build-windows/app_info.sh ] ||

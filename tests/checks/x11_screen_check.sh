@@ -38,6 +38,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$(dirname "$0")/../../scripts/lib.sh"
+name_silent_failures
 fail_logs=("$work/app.log")
 
 # Starts the X server with one screen of a size (WIDTHxHEIGHT) at 150 %.
