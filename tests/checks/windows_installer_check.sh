@@ -88,7 +88,9 @@ start_display() {
     local dimensions
     dimensions=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9x]*\) pixels.*/\1/p')
     [ "$dimensions" = "$1" ] || fail "the display is ${dimensions:-of no size}, not $1"
-    wineserver -p # one Wine server for all the program's runs on this screen
+    # One Wine server for all the program's runs on this screen; it ends
+    # with status 2 and says nothing when one is already running.
+    wineserver -p || fail "no Wine server of its own for $WINEPREFIX (status $?)"
 }
 
 uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrand'
@@ -148,19 +150,19 @@ use_mode() {
     if [ "$mode" = CurrentUser ]; then
         root=HKCU other_root=HKLM
         local programs
-        programs="$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')\\Programs"
+        programs="$(wine cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')\\Programs"
         folder_win="$programs\\Kestrand"
         # The user's programs folder is Windows' own, not Kestrand's, and
         # stays when Kestrand goes: it is there from the start here.
-        mkdir -p "$(winepath -u "$programs" 2>/dev/null)"
-        menu_win="$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs"
+        mkdir -p "$(winepath -u "$programs")"
+        menu_win="$(wine cmd /c 'echo %APPDATA%' | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs"
     else
         root=HKLM other_root=HKCU
         folder_win='C:\Program Files\Kestrand'
         menu_win='C:\ProgramData\Microsoft\Windows\Start Menu\Programs'
     fi
-    folder=$(winepath -u "$folder_win" 2>/dev/null)
-    shortcut="$(winepath -u "$menu_win" 2>/dev/null)/Kestrand.lnk"
+    folder=$(winepath -u "$folder_win")
+    shortcut="$(winepath -u "$menu_win")/Kestrand.lnk"
     program_win="$folder_win\\kestrand.exe"
 }
 
