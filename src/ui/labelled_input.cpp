@@ -37,9 +37,9 @@ LabelledInput::LabelledInput(QWidget *parent, Theme &theme, const QString &label
     QVBoxLayout *inner_layout = column(inner, {8, 8, 8, 8});
     stack(border_layout, inner);
 
-    // A line edit lays out its empty text as it is made, in the font it
-    // inherits: given the field's face here, the application's default
-    // face is not loaded for it.
+    // A line edit lays out its empty text as it is made, first in the
+    // application's default face (Qt's own doing) and then in the font it
+    // inherits: given the field's face here, not in the default one again.
     inner->setFont(make_font(FONT_INPUT));
     m_field = new InputField(inner);
     m_field->setObjectName(object_name);
