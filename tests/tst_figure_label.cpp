@@ -2,10 +2,12 @@
 // itself: it must size and paint exactly as the QLabel it stands for, for
 // the texts the panel shows, the faces it shows them in, dimmed or not.
 
+#include "figure_grid.h"
 #include "figure_label.h"
 #include "palette.h"
 #include "theme.h"
 
+#include <QGridLayout>
 #include <QImage>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -39,6 +41,8 @@ private slots:
     void a_caption_as_a_label();
     void a_new_figure_leaves_no_stale_pixels_data();
     void a_new_figure_leaves_no_stale_pixels();
+    void spans_its_cell_as_a_centred_label_data();
+    void spans_its_cell_as_a_centred_label();
 };
 
 void tst_FigureLabel::as_a_label_data()
@@ -341,6 +345,168 @@ void tst_FigureLabel::a_new_figure_leaves_no_stale_pixels()
     const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), fresh.size());
     QVERIFY(shown == fresh);
+}
+
+namespace {
+
+// The results panel's arrangement in small: a lot size across two columns,
+// a risk amount under its caption in the first, a caption in the second.
+// Added as centred labels, or as figures spanning their cells.
+struct Panel
+{
+    Panel(bool spanning, const QString &caption, const QFont &caption_font)
+    {
+        set_background(&window, COLOR_NAVY);
+        QGridLayout *grid = spanning ? new FigureGrid(&window) : new QGridLayout(&window);
+        grid->setSpacing(0);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        lots = new FigureLabel(QStringLiteral("0.00"), &window);
+        dress(lots, make_font(36, true), COLOR_WHITE, 15);
+        risk = new FigureLabel(QStringLiteral("$0.00"), &window);
+        dress(risk, make_font(FONT_RESULT_VAL), COLOR_WHITE, 10);
+        auto *risk_caption = new QLabel(caption, &window);
+        auto *fails_caption = new QLabel(QStringLiteral("TRADES LEFT"), &window);
+        dress(risk_caption, caption_font, COLOR_GOLD, 0);
+        dress(fails_caption, make_font(FONT_RESULT_LABEL), COLOR_GOLD, 0);
+        if (auto *figures = qobject_cast<FigureGrid *>(grid)) {
+            figures->add_figure(lots, 0, 0, 1, 2);
+            figures->add_figure(risk, 2, 0);
+        } else {
+            grid->addWidget(lots, 0, 0, 1, 2, Qt::AlignCenter);
+            grid->addWidget(risk, 2, 0, Qt::AlignCenter);
+        }
+        grid->addWidget(risk_caption, 1, 0, Qt::AlignCenter);
+        grid->addWidget(fails_caption, 1, 1, Qt::AlignCenter);
+    }
+
+    void show(const QString &lots_text, const QString &risk_text)
+    {
+        lots->set_figure(lots_text);
+        risk->set_figure(risk_text);
+    }
+
+    QWidget window;
+    FigureLabel *lots = nullptr;
+    FigureLabel *risk = nullptr;
+};
+
+// A figure before and after.
+QStringList two(const char *before, const char *after)
+{
+    return {QString::fromLatin1(before), QString::fromLatin1(after)};
+}
+
+} // namespace
+
+// Spanning its cell, a figure shows where a label of its size centred in
+// that cell shows it, at its old width and its new, on screen as painted
+// afresh. A new width moves and resizes no widget, and the grid is laid out
+// again only when the figure is wider than the other items of its columns.
+void tst_FigureLabel::spans_its_cell_as_a_centred_label_data()
+{
+    QTest::addColumn<QStringList>("lots");
+    QTest::addColumn<QStringList>("risk");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QFont>("caption_font");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("laid_out");
+
+    const QString caption = QStringLiteral("RISK AMOUNT PER TRADE");
+    const QFont small = make_font(FONT_RESULT_LABEL);
+    const QFont value = make_font(FONT_RESULT_VAL);
+    const QString risk{QStringLiteral("$50.00")};
+    QTest::newRow("a lot size as wide")
+        << two("5.00", "6.00") << QStringList{risk, risk} << caption << small << 400 << false;
+    QTest::newRow("a wider lot size")
+        << two("5.00", "10.00") << QStringList{risk, risk} << caption << small << 400 << false;
+    QTest::newRow("a narrower lot size")
+        << two("10.00", "5.00") << QStringList{risk, risk} << caption << small << 400 << false;
+    QTest::newRow("a lot size wider than the columns")
+        << two("5.00", "1,234,567.00") << QStringList{risk, risk} << caption << small << 420
+        << true;
+    QTest::newRow("a wider risk amount, within its caption")
+        << two("5.00", "5.00") << two("$5.00", "$50.00") << caption << small << 400 << false;
+    QTest::newRow("a wider risk amount, past its caption")
+        << two("5.00", "5.00") << two("$50.00", "$5,000.00") << QStringLiteral("RISK") << small
+        << 400 << true;
+    QTest::newRow("a narrower risk amount, past its caption")
+        << two("5.00", "5.00") << two("$5,000.00", "$50.00") << QStringLiteral("RISK") << small
+        << 400 << true;
+    // A caption in the figures' face, as wide as a risk amount: a risk
+    // amount as wide leaves the grid alone, a wider one does not.
+    QTest::newRow("a risk amount as wide as its caption")
+        << two("5.00", "5.00") << two("$50.00", "$5,000.00") << QStringLiteral("$5,000.00") << value
+        << 400 << false;
+    QTest::newRow("a risk amount just past its caption")
+        << two("5.00", "5.00") << two("$50.00", "$50,000.00") << QStringLiteral("$5,000.00")
+        << value << 400 << true;
+    // Wider than half the grid: the columns are no longer even.
+    QTest::newRow("a risk amount wider than half")
+        << two("5.00", "5.00") << two("$50.00", "$1,234,567,890.00") << QStringLiteral("RISK")
+        << small << 260 << true;
+}
+
+void tst_FigureLabel::spans_its_cell_as_a_centred_label()
+{
+    QFETCH(QStringList, lots);
+    QFETCH(QStringList, risk);
+    QFETCH(QString, caption);
+    QFETCH(QFont, caption_font);
+    QFETCH(int, width);
+    QFETCH(bool, laid_out);
+
+    Panel spanning(true, caption, caption_font);
+    Panel centred(false, caption, caption_font);
+    for (Panel *panel : {&spanning, &centred}) {
+        panel->show(lots[0], risk[0]);
+        panel->window.resize(width, 200);
+        panel->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel->window));
+        // Set again once shown, placed from the face's table, as in the
+        // window.
+        panel->show(QString(), QString());
+        panel->show(lots[0], risk[0]);
+    }
+    QCoreApplication::processEvents();
+    const auto shown = [](Panel &panel) {
+        return panel.window.screen()
+            ->grabWindow(panel.window.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto fresh = [](Panel &panel) {
+        return panel.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QCOMPARE(spanning.window.size(), centred.window.size());
+    QVERIFY(fresh(spanning) == fresh(centred));
+    const QRect lots_cell = spanning.lots->geometry();
+    const QRect risk_cell = spanning.risk->geometry();
+    QCOMPARE(lots_cell.width(), spanning.window.layout()->contentsRect().width());
+
+    auto *requests = new EventCounter(QEvent::LayoutRequest, &spanning.window);
+    spanning.window.installEventFilter(requests);
+    auto *moves = new EventCounter(QEvent::Move, &spanning.window);
+    auto *resizes = new EventCounter(QEvent::Resize, &spanning.window);
+    for (FigureLabel *figure : {spanning.lots, spanning.risk}) {
+        figure->installEventFilter(moves);
+        figure->installEventFilter(resizes);
+    }
+    for (Panel *panel : {&spanning, &centred})
+        panel->show(lots[1], risk[1]);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(requests->count > 0, laid_out);
+    if (!laid_out) {
+        QCOMPARE(moves->count, 0);
+        QCOMPARE(resizes->count, 0);
+        QCOMPARE(spanning.lots->geometry(), lots_cell);
+        QCOMPARE(spanning.risk->geometry(), risk_cell);
+    }
+    QCOMPARE(spanning.window.size(), centred.window.size());
+    const QImage expected = fresh(centred);
+    QVERIFY(fresh(spanning) == expected);
+    QVERIFY(shown(spanning) == expected);
 }
 
 QTEST_MAIN(tst_FigureLabel)

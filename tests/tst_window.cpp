@@ -4,6 +4,7 @@
 
 #include "app_fixture.h"
 #include "asset_catalogue.h"
+#include "figure_label.h"
 #include "first_frame.h"
 #include "palette.h"
 #include "results_panel.h"
@@ -79,6 +80,7 @@ private slots:
     void copy_data();
     void copy();
     void copy_confirmation_goes();
+    void only_the_lot_size_copies();
     void keep_on_top_data();
     void keep_on_top();
     void work_after_first_frame();
@@ -449,6 +451,38 @@ void tst_Window::copy()
     QVERIFY(copied->geometry().intersects(f.lbl_lots->geometry()));
     // Ctrl+C's meaning in the input and the input itself are untouched.
     QCOMPARE(f.entry_risk->text(), risk_text);
+}
+
+// The lot size spans its row: a click and the hand are the figure's, not
+// the empty row's beside it, whatever its width.
+void tst_Window::only_the_lot_size_copies()
+{
+    AppFixture f;
+    f.show();
+    auto *lots = static_cast<FigureLabel *>(f.lbl_lots);
+    const auto point_at = [lots](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, lots->mapToGlobal(at), Qt::NoButton, {}, {});
+        QApplication::sendEvent(lots, &move);
+    };
+    for (const QString &risk : {QStringLiteral("0.5"), QStringLiteral("10")}) {
+        type_into(f.entry_risk, risk);
+        const QRect figure = lots->box();
+        QVERIFY(figure.width() < lots->width());
+        const QPoint beside(figure.left() - 3, figure.center().y());
+        QVERIFY(lots->rect().contains(beside));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        point_at(figure.center());
+        point_at(beside);
+        QCOMPARE(lots->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseClick(lots, Qt::LeftButton, {}, beside);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+        point_at(figure.center());
+        QCOMPARE(lots->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(lots, Qt::LeftButton, {}, figure.center());
+        QCOMPARE(QGuiApplication::clipboard()->text(), lots->text());
+    }
 }
 
 // The confirmation goes by itself, and the layout never moves for it.

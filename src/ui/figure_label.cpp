@@ -1,8 +1,11 @@
 #include "figure_label.h"
 
+#include "figure_grid.h"
+
 #include <QEvent>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QStyle>
 #include <QTextLine>
 
 #include <algorithm>
@@ -114,6 +117,7 @@ void FigureLabel::set_figure(const QString &text)
     // updates are held back (its own or its parent's), nor when QLabel
     // paints it.
     const bool in_part = text != this->text() && isVisible() && updatesEnabled() && paints_itself();
+    const QSize hint_before = m_valid ? m_hint : QSize();
     QList<QGlyphRun> before;
     Placed placed_before;
     QPointF at_before;
@@ -138,6 +142,8 @@ void FigureLabel::set_figure(const QString &text)
         setAttribute(Qt::WA_UpdatesDisabled, false);
     setAccessibleName(text);
     hold_size();
+    if (m_spanning && m_hint != hint_before)
+        m_spanning->figure_resized(this, hint_before, m_hint);
     if (!in_part)
         return;
     if (size() != size_before) {
@@ -187,6 +193,9 @@ void FigureLabel::hold_size()
 {
     lay_out();
     m_held = true;
+    // Spanning, its size is its cell's.
+    if (m_spanning)
+        return;
     if (minimumSize() != m_hint || maximumSize() != m_hint)
         setFixedSize(m_hint);
 }
@@ -358,8 +367,9 @@ int FigureLabel::text_width() const
 QSize FigureLabel::sizeHint() const
 {
     lay_out();
-    // Held at the hint, so not grown to the minimum as a QLabel's would.
-    return m_held ? m_hint : m_hint.expandedTo(minimumSize());
+    // Held at the hint, or spanning a cell, so not grown to the minimum as
+    // a QLabel's would.
+    return m_held || m_spanning ? m_hint : m_hint.expandedTo(minimumSize());
 }
 
 QSize FigureLabel::minimumSizeHint() const
@@ -382,10 +392,31 @@ bool FigureLabel::paints_itself() const
            (alignment() & Qt::AlignVertical_Mask) == Qt::AlignVCenter;
 }
 
+void FigureLabel::set_spanning(FigureGrid *grid)
+{
+    m_spanning = grid;
+}
+
+QRect FigureLabel::box() const
+{
+    if (!m_spanning)
+        return rect();
+    // As QWidgetItem centres a label in its cell: its hint, no wider than
+    // the cell, whole pixels to the left of the middle.
+    lay_out();
+    const int width = std::min(this->width(), m_hint.width());
+    return {(this->width() - width) / 2, 0, width, height()};
+}
+
+QRect FigureLabel::content_box() const
+{
+    return box().marginsRemoved(contentsMargins());
+}
+
 QPointF FigureLabel::origin() const
 {
     // Where QLabel's left or centred, vertically centred text would go.
-    const QRect area = contentsRect();
+    const QRect area = content_box();
     const qreal left = (alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter
                            ? (area.width() - m_line_advance) / 2
                            : 0;
@@ -423,11 +454,18 @@ void FigureLabel::paintEvent(QPaintEvent *event)
 {
     if (!paints_itself()) {
         // Aligned otherwise since it was shown.
-        if (testAttribute(Qt::WA_OpaquePaintEvent)) {
-            QPainter background(this);
-            background.fillRect(rect(), palette().brush(backgroundRole()));
+        QPainter painter(this);
+        if (testAttribute(Qt::WA_OpaquePaintEvent))
+            painter.fillRect(rect(), palette().brush(backgroundRole()));
+        if (!m_spanning) {
+            painter.end();
+            QLabel::paintEvent(event);
+            return;
         }
-        QLabel::paintEvent(event);
+        // In its box, as QLabel paints a plain text.
+        style()->drawItemText(&painter, content_box(),
+                              int(QStyle::visualAlignment(layoutDirection(), alignment())),
+                              palette(), isEnabled(), text(), foregroundRole());
         return;
     }
     lay_out();
@@ -440,7 +478,7 @@ void FigureLabel::paintEvent(QPaintEvent *event)
     }
     if (!has_text())
         return;
-    const QRect area = contentsRect();
+    const QRect area = content_box();
     const qreal height = m_ascent + m_descent;
     painter.setPen(
         QPen(colours.brush(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()),
@@ -528,7 +566,9 @@ void FigureLabel::changeEvent(QEvent *event)
         event->type() == QEvent::StyleChange)
         m_valid = false;
     QLabel::changeEvent(event);
-    if (!m_valid && m_held)
+    if (!m_valid && m_spanning)
+        m_spanning->invalidate();
+    else if (!m_valid && m_held)
         hold_size();
 }
 

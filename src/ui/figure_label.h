@@ -3,10 +3,13 @@
 #include <QGlyphRun>
 #include <QLabel>
 #include <QList>
+#include <QPointer>
 #include <QTextLayout>
 #include <QVarLengthArray>
 
 namespace kestrand {
+
+class FigureGrid;
 
 // Lays text out in layout as one line that does not wrap, as
 // QPainter::drawText lays out a label's plain text; the line's top left is
@@ -40,6 +43,14 @@ public:
 
     // The width of its text alone, in whole pixels.
     [[nodiscard]] int text_width() const;
+
+    // Placed by a FigureGrid: as wide as the cell the layout gives it, its
+    // text where a label of its size centred in that cell would show it.
+    // A new width of figure then moves and resizes nothing, and asks the
+    // layout again only for the new size hint.
+    void set_spanning(FigureGrid *grid);
+    // Where a label of its size would be: all of it unless it spans a cell.
+    [[nodiscard]] QRect box() const;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -84,6 +95,8 @@ private:
     [[nodiscard]] bool paints_itself() const;
     // Laid out with something to paint.
     [[nodiscard]] bool has_text() const;
+    // Its box less its margins, as a label's contents rectangle.
+    [[nodiscard]] QRect content_box() const;
     // Where the layout's first line is painted, in the label's coordinates.
     [[nodiscard]] QPointF origin() const;
     // The glyphs as painted now, in the label's coordinates.
@@ -102,6 +115,7 @@ private:
     mutable bool m_valid = false;
     mutable QSize m_hint;
     bool m_held = false;
+    QPointer<FigureGrid> m_spanning;
     mutable int m_text_width = 0;
     mutable qreal m_advance = 0;      // its natural width
     mutable qreal m_line_advance = 0; // where centring puts it

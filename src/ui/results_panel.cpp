@@ -1,6 +1,7 @@
 #include "results_panel.h"
 
 #include "caption_label.h"
+#include "figure_grid.h"
 #include "figure_label.h"
 #include "palette.h"
 #include "theme.h"
@@ -8,7 +9,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -91,7 +91,7 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     setObjectName(QStringLiteral("result_frame"));
     set_background(this, COLOR_NAVY);
 
-    auto *grid = new QGridLayout(this);
+    auto *grid = new FigureGrid(this);
     grid->setContentsMargins(20, 20, 20, 20);
     grid->setSpacing(0);
     grid->setColumnStretch(0, 1);
@@ -104,10 +104,11 @@ ResultsPanel::ResultsPanel(QWidget *parent)
                     0, 0, 1, 2, Qt::AlignHCenter | Qt::AlignBottom);
     m_lbl_lots = create_value(this, QStringLiteral("lbl_lots"), QStringLiteral("0.00"),
                               make_font(36, true), 15, LOTS_CAPTION);
-    // A click copies the figure the trader would otherwise retype.
-    m_lbl_lots->setCursor(Qt::PointingHandCursor);
+    // A click on the figure copies it, which the trader would otherwise
+    // retype; the hand shows over the figure, not the rest of its row.
+    m_lbl_lots->setMouseTracking(true);
     m_lbl_lots->installEventFilter(this);
-    grid->addWidget(m_lbl_lots, 1, 0, 1, 2, Qt::AlignCenter);
+    grid->add_figure(m_lbl_lots, 1, 0, 1, 2);
 
     grid->addWidget(create_label<CaptionLabel>(this, RISK_CAPTION, make_font(FONT_RESULT_LABEL),
                                                COLOR_RESULT_CAPTION, COLOR_NAVY),
@@ -117,10 +118,10 @@ ResultsPanel::ResultsPanel(QWidget *parent)
                     2, 1, Qt::AlignCenter);
     m_lbl_risk_amt = create_value(this, QStringLiteral("lbl_risk_amt"), QStringLiteral("$0.00"),
                                   make_font(FONT_RESULT_VAL), 10, RISK_CAPTION);
-    grid->addWidget(m_lbl_risk_amt, 3, 0, Qt::AlignCenter);
+    grid->add_figure(m_lbl_risk_amt, 3, 0);
     m_lbl_fails = create_value(this, QStringLiteral("lbl_fails"), QStringLiteral("--"),
                                make_font(FONT_RESULT_VAL), 10, FAILS_CAPTION);
-    grid->addWidget(m_lbl_fails, 3, 1, Qt::AlignCenter);
+    grid->add_figure(m_lbl_fails, 3, 1);
 
     m_lbl_warning =
         create_label<CaptionLabel>(this, QStringLiteral("⚠️ CRITICAL RISK DETECTED"),
@@ -276,13 +277,27 @@ bool ResultsPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_lbl_lots && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         place_stale_note();
+    if (watched == m_lbl_lots &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter))
+        point_at_lots(static_cast<QSinglePointEvent *>(event)->position().toPoint());
     if (watched == m_lbl_lots && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-        m_lbl_lots->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        m_lbl_lots->box().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
         copy_lot_size();
         return true;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void ResultsPanel::point_at_lots(QPoint at)
+{
+    const bool over = m_lbl_lots->box().contains(at);
+    if (over == m_lbl_lots->testAttribute(Qt::WA_SetCursor))
+        return;
+    if (over)
+        m_lbl_lots->setCursor(Qt::PointingHandCursor);
+    else
+        m_lbl_lots->unsetCursor();
 }
 
 int ResultsPanel::hidden_banner_height() const

@@ -60,6 +60,8 @@ private:
     void set_danger(bool danger);
     void colour_figures();
     void place_stale_note();
+    // The hand over the lot size, where a click copies it.
+    void point_at_lots(QPoint at);
     void copy(const QString &text, const QString &confirmation);
 
     FigureLabel *m_lbl_lots = nullptr;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QGridLayout>
+
+namespace kestrand {
+
+class FigureLabel;
+
+// The results panel's grid. A figure added with add_figure spans its cell's
+// width and shows its text centred in it, where a label of its size added
+// with Qt::AlignCenter would be. The layout still sizes the cell by the
+// figure's size hint, but a figure whose width changes ("5.00" to "10.00")
+// no longer moves or resizes: it repaints where its glyphs were and are,
+// and a relayout that changes nothing moves nothing.
+class FigureGrid : public QGridLayout
+{
+    Q_OBJECT
+
+public:
+    explicit FigureGrid(QWidget *parent);
+
+    void add_figure(FigureLabel *figure, int row, int column, int row_span = 1,
+                    int column_span = 1);
+    // A figure's size hint changed from before to after: lays the grid out
+    // again, and the layouts above it, unless the grid would come out the
+    // same.
+    void figure_resized(const FigureLabel *figure, QSize before, QSize after);
+
+    void setGeometry(const QRect &rect) override;
+    void invalidate() override;
+
+private:
+    // Whether the grid's columns and rows are the same with the figure at
+    // either size: it is no wider than what the other items ask of its
+    // columns, and as high.
+    [[nodiscard]] bool sized_alike(const FigureLabel *figure, QSize before, QSize after) const;
+
+    // Giving a figure its cell's size changes the widget's fixed size, which
+    // asks this layout again, though no size hint changed.
+    bool m_placing = false;
+};
+
+} // namespace kestrand
