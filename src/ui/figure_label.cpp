@@ -48,11 +48,32 @@ QString every_pair()
     return pairs;
 }
 
+// QRectF::toAlignedRect() without its calls to floor() and ceil(), which
+// were most of comparing two figures glyph by glyph.
+constexpr int floor_int(qreal v) noexcept
+{
+    const int i = int(v);
+    return i - int(qreal(i) > v);
+}
+
+constexpr int ceil_int(qreal v) noexcept
+{
+    const int i = int(v);
+    return i + int(qreal(i) < v);
+}
+
+constexpr QRect aligned(const QRectF &r) noexcept
+{
+    const int left = floor_int(r.left());
+    const int top = floor_int(r.top());
+    return {left, top, ceil_int(r.left() + r.width()) - left, ceil_int(r.top() + r.height()) - top};
+}
+
 // The pixels a glyph may paint: hinting and antialiasing may reach a pixel
 // past its outline.
 QRect reach(const QRawFont &font, quint32 glyph, QPointF at)
 {
-    return font.boundingRect(glyph).translated(at).toAlignedRect().adjusted(-2, -2, 2, 2);
+    return aligned(font.boundingRect(glyph).translated(at)).adjusted(-2, -2, 2, 2);
 }
 
 // Where the glyphs of one set are that the other has not at the same place,
@@ -186,7 +207,7 @@ QRect FigureLabel::placed_differing(const Placed &these, QPointF these_at, const
 QRect FigureLabel::placed_reach(qsizetype character, QPointF position) const
 {
     // As reach() finds it, from the bounds the face keeps.
-    return m_face.bounds[character].translated(position).toAlignedRect().adjusted(-2, -2, 2, 2);
+    return aligned(m_face.bounds[character].translated(position)).adjusted(-2, -2, 2, 2);
 }
 
 void FigureLabel::hold_size()
