@@ -43,6 +43,7 @@ private slots:
     void a_new_figure_leaves_no_stale_pixels();
     void spans_its_cell_as_a_centred_label_data();
     void spans_its_cell_as_a_centred_label();
+    void spanning_squeezed_below_its_size();
 };
 
 void tst_FigureLabel::as_a_label_data()
@@ -507,6 +508,32 @@ void tst_FigureLabel::spans_its_cell_as_a_centred_label()
     const QImage expected = fresh(centred);
     QVERIFY(fresh(spanning) == expected);
     QVERIFY(shown(spanning) == expected);
+}
+
+// Its grid given less room than it asks, as a window's layout may give a
+// part while the window is fitted to a short screen: the figure gets the
+// room there is, none at the least, and no size Qt refuses.
+void tst_FigureLabel::spanning_squeezed_below_its_size()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QWidget window;
+    auto *part = new QWidget(&window);
+    auto *grid = new FigureGrid(part);
+    auto *figure = new FigureLabel(QStringLiteral("0.00"), part);
+    dress(figure, make_font(36, true), COLOR_WHITE, 15);
+    grid->add_figure(figure, 0, 0);
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    figure->set_figure(QStringLiteral("10.00"));
+    for (const QSize room : {QSize(250, 10), QSize(20, 150), QSize(3, 3), QSize(250, 150)}) {
+        part->setGeometry(QRect(QPoint(0, 0), room));
+        QCoreApplication::processEvents();
+        QVERIFY(figure->width() >= 0 && figure->height() >= 0);
+        QVERIFY(figure->height() <= figure->sizeHint().height());
+    }
+    QCOMPARE(figure->size(),
+             QSize(part->layout()->contentsRect().width(), figure->sizeHint().height()));
 }
 
 QTEST_MAIN(tst_FigureLabel)

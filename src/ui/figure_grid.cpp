@@ -35,10 +35,11 @@ public:
     {
         if (isEmpty())
             return;
-        // Down, as a centred label: its height, in the middle.
+        // Down, as a centred label: its height, in the middle. A layout
+        // given less than it asks hands out cells of no size or less.
         const int height = std::min(rect.height(), wid->sizeHint().height());
-        const QRect spanned(rect.x(), rect.y() + (rect.height() - height) / 2, rect.width(),
-                            height);
+        const QRect spanned(rect.x(), rect.y() + (rect.height() - height) / 2,
+                            std::max(0, rect.width()), std::max(0, height));
         if (wid->minimumSize() != spanned.size() || wid->maximumSize() != spanned.size())
             wid->setFixedSize(spanned.size());
         wid->setGeometry(spanned);
