@@ -442,6 +442,11 @@ void tst_FigureLabel::spans_its_cell_as_a_centred_label_data()
     QTest::newRow("a risk amount just past its caption")
         << two("5.00", "5.00") << two("$50.00", "$50,000.00") << QStringLiteral("$5,000.00")
         << value << 400 << true;
+    // Letters are shaped, not placed: an infinite input shows "inf".
+    QTest::newRow("figures to letters")
+        << two("5.00", "inf") << two("$50.00", "$inf") << caption << small << 400 << false;
+    QTest::newRow("letters to figures")
+        << two("-inf", "10.00") << two("$-inf", "$5.00") << caption << small << 400 << false;
     // Wider than half the grid: the columns are no longer even.
     QTest::newRow("a risk amount wider than half")
         << two("5.00", "5.00") << two("$50.00", "$1,234,567,890.00") << QStringLiteral("RISK")
