@@ -355,7 +355,7 @@ namespace {
 // Added as centred labels, or as figures spanning their cells.
 struct Panel
 {
-    Panel(bool spanning, const QString &caption, const QFont &caption_font)
+    Panel(bool spanning, const QString &caption, const QFont &caption_font, Qt::Alignment alignment)
     {
         set_background(&window, COLOR_NAVY);
         QGridLayout *grid = spanning ? new FigureGrid(&window) : new QGridLayout(&window);
@@ -366,6 +366,8 @@ struct Panel
         dress(lots, make_font(36, true), COLOR_WHITE, 15);
         risk = new FigureLabel(QStringLiteral("$0.00"), &window);
         dress(risk, make_font(FONT_RESULT_VAL), COLOR_WHITE, 10);
+        lots->setAlignment(alignment);
+        risk->setAlignment(alignment);
         auto *risk_caption = new QLabel(caption, &window);
         auto *fails_caption = new QLabel(QStringLiteral("TRADES LEFT"), &window);
         dress(risk_caption, caption_font, COLOR_GOLD, 0);
@@ -412,45 +414,56 @@ void tst_FigureLabel::spans_its_cell_as_a_centred_label_data()
     QTest::addColumn<QFont>("caption_font");
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("laid_out");
+    QTest::addColumn<int>("alignment");
 
     const QString caption = QStringLiteral("RISK AMOUNT PER TRADE");
     const QFont small = make_font(FONT_RESULT_LABEL);
     const QFont value = make_font(FONT_RESULT_VAL);
     const QString risk{QStringLiteral("$50.00")};
     QTest::newRow("a lot size as wide")
-        << two("5.00", "6.00") << QStringList{risk, risk} << caption << small << 400 << false;
+        << two("5.00", "6.00") << QStringList{risk, risk} << caption << small << 400 << false
+        << int(Qt::AlignLeft | Qt::AlignVCenter);
     QTest::newRow("a wider lot size")
-        << two("5.00", "10.00") << QStringList{risk, risk} << caption << small << 400 << false;
+        << two("5.00", "10.00") << QStringList{risk, risk} << caption << small << 400 << false
+        << int(Qt::AlignLeft | Qt::AlignVCenter);
     QTest::newRow("a narrower lot size")
-        << two("10.00", "5.00") << QStringList{risk, risk} << caption << small << 400 << false;
+        << two("10.00", "5.00") << QStringList{risk, risk} << caption << small << 400 << false
+        << int(Qt::AlignLeft | Qt::AlignVCenter);
     QTest::newRow("a lot size wider than the columns")
-        << two("5.00", "1,234,567.00") << QStringList{risk, risk} << caption << small << 420
-        << true;
+        << two("5.00", "1,234,567.00") << QStringList{risk, risk} << caption << small << 420 << true
+        << int(Qt::AlignLeft | Qt::AlignVCenter);
     QTest::newRow("a wider risk amount, within its caption")
-        << two("5.00", "5.00") << two("$5.00", "$50.00") << caption << small << 400 << false;
+        << two("5.00", "5.00") << two("$5.00", "$50.00") << caption << small << 400 << false
+        << int(Qt::AlignLeft | Qt::AlignVCenter);
     QTest::newRow("a wider risk amount, past its caption")
         << two("5.00", "5.00") << two("$50.00", "$5,000.00") << QStringLiteral("RISK") << small
-        << 400 << true;
+        << 400 << true << int(Qt::AlignLeft | Qt::AlignVCenter);
     QTest::newRow("a narrower risk amount, past its caption")
         << two("5.00", "5.00") << two("$5,000.00", "$50.00") << QStringLiteral("RISK") << small
-        << 400 << true;
+        << 400 << true << int(Qt::AlignLeft | Qt::AlignVCenter);
     // A caption in the figures' face, as wide as a risk amount: a risk
     // amount as wide leaves the grid alone, a wider one does not.
     QTest::newRow("a risk amount as wide as its caption")
         << two("5.00", "5.00") << two("$50.00", "$5,000.00") << QStringLiteral("$5,000.00") << value
-        << 400 << false;
+        << 400 << false << int(Qt::AlignLeft | Qt::AlignVCenter);
     QTest::newRow("a risk amount just past its caption")
         << two("5.00", "5.00") << two("$50.00", "$50,000.00") << QStringLiteral("$5,000.00")
-        << value << 400 << true;
+        << value << 400 << true << int(Qt::AlignLeft | Qt::AlignVCenter);
     // Letters are shaped, not placed: an infinite input shows "inf".
     QTest::newRow("figures to letters")
-        << two("5.00", "inf") << two("$50.00", "$inf") << caption << small << 400 << false;
+        << two("5.00", "inf") << two("$50.00", "$inf") << caption << small << 400 << false
+        << int(Qt::AlignLeft | Qt::AlignVCenter);
     QTest::newRow("letters to figures")
-        << two("-inf", "10.00") << two("$-inf", "$5.00") << caption << small << 400 << false;
+        << two("-inf", "10.00") << two("$-inf", "$5.00") << caption << small << 400 << false
+        << int(Qt::AlignLeft | Qt::AlignVCenter);
     // Wider than half the grid: the columns are no longer even.
     QTest::newRow("a risk amount wider than half")
         << two("5.00", "5.00") << two("$50.00", "$1,234,567,890.00") << QStringLiteral("RISK")
-        << small << 260 << true;
+        << small << 260 << true << int(Qt::AlignLeft | Qt::AlignVCenter);
+    // Aligned otherwise, a figure is painted as QLabel paints it.
+    QTest::newRow("aligned right, painted as a label")
+        << two("5.00", "10.00") << two("$50.00", "$5,000.00") << caption << small << 400 << false
+        << int(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void tst_FigureLabel::spans_its_cell_as_a_centred_label()
@@ -461,9 +474,10 @@ void tst_FigureLabel::spans_its_cell_as_a_centred_label()
     QFETCH(QFont, caption_font);
     QFETCH(int, width);
     QFETCH(bool, laid_out);
+    QFETCH(int, alignment);
 
-    Panel spanning(true, caption, caption_font);
-    Panel centred(false, caption, caption_font);
+    Panel spanning(true, caption, caption_font, Qt::Alignment(alignment));
+    Panel centred(false, caption, caption_font, Qt::Alignment(alignment));
     for (Panel *panel : {&spanning, &centred}) {
         panel->show(lots[0], risk[0]);
         panel->window.resize(width, 200);

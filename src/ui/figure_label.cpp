@@ -48,8 +48,8 @@ QString every_pair()
     return pairs;
 }
 
-// QRectF::toAlignedRect() without its calls to floor() and ceil(), which
-// were most of comparing two figures glyph by glyph.
+// QRectF::toAlignedRect() without its calls to floor() and ceil(): the
+// figures' comparison and paint make some forty reaches whole pixels a key.
 constexpr int floor_int(qreal v) noexcept
 {
     const int i = int(v);
@@ -474,7 +474,12 @@ const QList<QGlyphRun> &FigureLabel::glyphs() const
 void FigureLabel::paintEvent(QPaintEvent *event)
 {
     if (!paints_itself()) {
-        // Aligned otherwise since it was shown.
+        // Aligned otherwise since it was shown: as QLabel paints a plain
+        // text, in its box when it spans a cell.
+        if (!m_spanning && !testAttribute(Qt::WA_OpaquePaintEvent)) {
+            QLabel::paintEvent(event);
+            return;
+        }
         QPainter painter(this);
         if (testAttribute(Qt::WA_OpaquePaintEvent))
             painter.fillRect(rect(), palette().brush(backgroundRole()));
@@ -483,7 +488,6 @@ void FigureLabel::paintEvent(QPaintEvent *event)
             QLabel::paintEvent(event);
             return;
         }
-        // In its box, as QLabel paints a plain text.
         style()->drawItemText(&painter, content_box(),
                               int(QStyle::visualAlignment(layoutDirection(), alignment())),
                               palette(), isEnabled(), text(), foregroundRole());
