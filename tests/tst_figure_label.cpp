@@ -420,46 +420,42 @@ void tst_FigureLabel::spans_its_cell_as_a_centred_label_data()
     const QFont small = make_font(FONT_RESULT_LABEL);
     const QFont value = make_font(FONT_RESULT_VAL);
     const QString risk{QStringLiteral("$50.00")};
-    QTest::newRow("a lot size as wide")
-        << two("5.00", "6.00") << QStringList{risk, risk} << caption << small << 400 << false
-        << int(Qt::AlignLeft | Qt::AlignVCenter);
-    QTest::newRow("a wider lot size")
-        << two("5.00", "10.00") << QStringList{risk, risk} << caption << small << 400 << false
-        << int(Qt::AlignLeft | Qt::AlignVCenter);
-    QTest::newRow("a narrower lot size")
-        << two("10.00", "5.00") << QStringList{risk, risk} << caption << small << 400 << false
-        << int(Qt::AlignLeft | Qt::AlignVCenter);
+    const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+    QTest::newRow("a lot size as wide") << two("5.00", "6.00") << QStringList{risk, risk} << caption
+                                        << small << 400 << false << left;
+    QTest::newRow("a wider lot size") << two("5.00", "10.00") << QStringList{risk, risk} << caption
+                                      << small << 400 << false << left;
+    QTest::newRow("a narrower lot size") << two("10.00", "5.00") << QStringList{risk, risk}
+                                         << caption << small << 400 << false << left;
     QTest::newRow("a lot size wider than the columns")
         << two("5.00", "1,234,567.00") << QStringList{risk, risk} << caption << small << 420 << true
-        << int(Qt::AlignLeft | Qt::AlignVCenter);
+        << left;
     QTest::newRow("a wider risk amount, within its caption")
         << two("5.00", "5.00") << two("$5.00", "$50.00") << caption << small << 400 << false
-        << int(Qt::AlignLeft | Qt::AlignVCenter);
+        << left;
     QTest::newRow("a wider risk amount, past its caption")
         << two("5.00", "5.00") << two("$50.00", "$5,000.00") << QStringLiteral("RISK") << small
-        << 400 << true << int(Qt::AlignLeft | Qt::AlignVCenter);
+        << 400 << true << left;
     QTest::newRow("a narrower risk amount, past its caption")
         << two("5.00", "5.00") << two("$5,000.00", "$50.00") << QStringLiteral("RISK") << small
-        << 400 << true << int(Qt::AlignLeft | Qt::AlignVCenter);
+        << 400 << true << left;
     // A caption in the figures' face, as wide as a risk amount: a risk
     // amount as wide leaves the grid alone, a wider one does not.
     QTest::newRow("a risk amount as wide as its caption")
         << two("5.00", "5.00") << two("$50.00", "$5,000.00") << QStringLiteral("$5,000.00") << value
-        << 400 << false << int(Qt::AlignLeft | Qt::AlignVCenter);
+        << 400 << false << left;
     QTest::newRow("a risk amount just past its caption")
         << two("5.00", "5.00") << two("$50.00", "$50,000.00") << QStringLiteral("$5,000.00")
-        << value << 400 << true << int(Qt::AlignLeft | Qt::AlignVCenter);
+        << value << 400 << true << left;
     // Letters are shaped, not placed: an infinite input shows "inf".
     QTest::newRow("figures to letters")
-        << two("5.00", "inf") << two("$50.00", "$inf") << caption << small << 400 << false
-        << int(Qt::AlignLeft | Qt::AlignVCenter);
-    QTest::newRow("letters to figures")
-        << two("-inf", "10.00") << two("$-inf", "$5.00") << caption << small << 400 << false
-        << int(Qt::AlignLeft | Qt::AlignVCenter);
+        << two("5.00", "inf") << two("$50.00", "$inf") << caption << small << 400 << false << left;
+    QTest::newRow("letters to figures") << two("-inf", "10.00") << two("$-inf", "$5.00") << caption
+                                        << small << 400 << false << left;
     // Wider than half the grid: the columns are no longer even.
     QTest::newRow("a risk amount wider than half")
         << two("5.00", "5.00") << two("$50.00", "$1,234,567,890.00") << QStringLiteral("RISK")
-        << small << 260 << true << int(Qt::AlignLeft | Qt::AlignVCenter);
+        << small << 260 << true << left;
     // Aligned otherwise, a figure is painted as QLabel paints it.
     QTest::newRow("aligned right, painted as a label")
         << two("5.00", "10.00") << two("$50.00", "$5,000.00") << caption << small << 400 << false
