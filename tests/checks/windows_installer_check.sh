@@ -194,7 +194,12 @@ EOF
     value=$(reg_value "$root" EstimatedSize)
     [ $((value)) -gt 1000 ] || fail "$root uninstall entry: EstimatedSize is \"$value\" KB"
     [ -z "$(reg_value "$other_root" DisplayName)" ] || fail "an uninstall entry in $other_root too"
-    [ "$(entries)" -eq 1 ] || fail "$(entries) uninstall entries for Kestrand, not one"
+    # The count checked is the count said; a second count in the message
+    # tells a registry read that failed from an entry missing or doubled.
+    local count
+    count=$(entries)
+    [ "$count" -eq 1 ] ||
+        fail "$count uninstall entries for Kestrand, not one (counted again: $(entries))"
 }
 
 install_silently() {
