@@ -58,10 +58,13 @@ int main(int argc, char *argv[])
     kestrand::KestrandApp window(price_feed);
     window.show();
     kestrand::after_first_frame(&window, [&price_feed] {
+        // Reading every icon size would hold up the first frame too. It goes
+        // first: its images, a megabyte at the peak, are freed by the time
+        // the TLS library and the network state allocate what they keep,
+        // which then fills the freed space instead of growing the heap.
+        QApplication::setWindowIcon(kestrand::app_icon());
         price_feed.settle_live_data();
         kestrand::follow_reachability(price_feed);
-        // Reading every icon size would hold up the first frame too.
-        QApplication::setWindowIcon(kestrand::app_icon());
     });
     return app.exec();
 }
