@@ -91,6 +91,7 @@ private slots:
     void parse_number_matches_strtod_data();
     void parse_number_matches_strtod();
     void parse_number_matches_strtod_on_random_decimals();
+    void parse_number_matches_strtod_on_typed_amounts();
     void parse_number_ignores_german_locale();
     void parse_number_megabyte_inputs_data();
     void parse_number_megabyte_inputs();
@@ -289,6 +290,14 @@ void tst_Calc::parse_number_matches_strtod_data()
                       "4779186948667994968324049705821028513185451396213837722826145437693412532"
                       "098591327667236328125e-324");
     QTest::newRow("underscores") << QByteArray("1_234_567.890_123e-1_0");
+    // Where a whole number of digits and a power of ten stop being exact.
+    QTest::newRow("2^53") << QByteArray("9007199254740992");
+    QTest::newRow("digits of 2^53 with a point") << QByteArray("900719925474.0992");
+    QTest::newRow("digits of 2^53 + 1 with a point") << QByteArray("900719925474.0993");
+    QTest::newRow("22 digits after the point") << QByteArray("0.0000000000000000000007");
+    QTest::newRow("23 digits after the point") << QByteArray("0.00000000000000000000007");
+    QTest::newRow("2^53 over 10^22") << QByteArray("0.0000009007199254740992");
+    QTest::newRow("many leading zeros") << QByteArray(QByteArray(300, '0') + "12.5");
 }
 
 void tst_Calc::parse_number_matches_strtod()
@@ -333,6 +342,22 @@ void tst_Calc::parse_number_matches_strtod_on_random_decimals()
         QVERIFY2(value, text.constData());
         const double reference = strtod_c(without_underscores(text));
         QVERIFY2(identical(*value, reference), (text + ": " + describe(*value)).constData());
+    }
+}
+
+void tst_Calc::parse_number_matches_strtod_on_typed_amounts()
+{
+    // Amounts as traders type them: up to 17 digits, the point anywhere.
+    std::mt19937_64 random(20270104);
+    for (int round = 0; round < 300000; ++round) {
+        QByteArray text = QByteArray::number(quint64(random() >> (random() % 64)));
+        if (const auto point = qsizetype(random() % quint64(text.size() + 2)); point <= text.size())
+            text.insert(point, '.');
+        if (text == ".")
+            continue;
+        const std::optional<double> value = kestrand::calc::parse_number(view(text));
+        QVERIFY2(value, text.constData());
+        QVERIFY2(identical(*value, strtod_c(text)), (text + ": " + describe(*value)).constData());
     }
 }
 

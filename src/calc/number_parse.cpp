@@ -1,6 +1,7 @@
 #include "position_size.h"
 
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -168,8 +169,43 @@ bool overflows(std::string_view digits) noexcept
     return lead + exponent >= 0;
 }
 
+// Digits with at most one point and no exponent, whose digits make a whole
+// number up to 2^53 and with at most 22 after the point: that number and the
+// power of ten are both exact doubles, so one division, rounded by the FPU,
+// is the correctly rounded value. Most typed amounts are such; anything else
+// is left to std::from_chars.
+std::optional<double> convert_short(std::string_view digits) noexcept
+{
+    static_assert(std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0,
+                  "the division must round once, to double");
+    constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << 53;
+    constexpr std::array<double, 23> POWERS = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t whole = 0;
+    std::size_t after_point = 0;
+    bool point = false;
+    for (const char c : digits) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!is_digit(c))
+            return std::nullopt;
+        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+        if (whole > EXACT_LIMIT)
+            return std::nullopt;
+        after_point += point;
+    }
+    if (after_point >= POWERS.size())
+        return std::nullopt;
+    return static_cast<double>(whole) / POWERS[after_point];
+}
+
 std::optional<double> convert(std::string_view digits) noexcept
 {
+    if (const std::optional<double> exact = convert_short(digits))
+        return exact;
     double value = 0;
     const char *const end = digits.data() + digits.size();
     const auto [ptr, ec] = std::from_chars(digits.data(), end, value, std::chars_format::general);
