@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -61,6 +62,8 @@ private slots:
     void pointer_buttons_scroll_on_x11();
     void scrollbar_looks_as_drawn_data();
     void scrollbar_looks_as_drawn();
+    void scrollbar_strips_paint_as_one_data();
+    void scrollbar_strips_paint_as_one();
 };
 
 void tst_Scroll::wheel_rule_data()
@@ -273,6 +276,56 @@ void tst_Scroll::scrollbar_looks_as_drawn()
         plain.setPageStep(450);
         plain.setValue(value);
         QCOMPARE(bar->grab().toImage(), plain.grab().toImage());
+    }
+}
+
+// The bar is painted in short strips so that the painter fills them itself;
+// each strip must leave the pixels one paint of the whole bar leaves, at
+// every scaling the strips are used at and every height of the bar.
+void tst_Scroll::scrollbar_strips_paint_as_one_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    for (int quarters = 4; quarters <= 11; ++quarters) {
+        const qreal ratio = quarters / 4.0;
+        QTest::addRow("%d %%", quarters * 25) << ratio;
+    }
+}
+
+void tst_Scroll::scrollbar_strips_paint_as_one()
+{
+    QFETCH(qreal, ratio);
+    ScrollingArea area;
+    QScrollBar *bar = area.verticalScrollBar();
+    for (const bool dark : {false, true}) {
+        QPalette palette = area.palette();
+        if (dark)
+            palette.setColor(QPalette::Button, QColor(0x2A, 0x2A, 0x3A));
+        bar->setPalette(palette);
+        for (int height = 40; height <= 1100; height += 23) {
+            bar->resize(bar->sizeHint().width(), height);
+            for (const int value : {0, 37, 100}) {
+                bar->setRange(0, 100);
+                bar->setPageStep(450);
+                bar->setValue(value);
+                QStyleOptionSlider option;
+                option.initFrom(bar);
+                option.orientation = Qt::Vertical;
+                option.minimum = bar->minimum();
+                option.maximum = bar->maximum();
+                option.sliderPosition = bar->sliderPosition();
+                option.sliderValue = bar->value();
+                option.pageStep = bar->pageStep();
+                option.singleStep = bar->singleStep();
+                option.subControls = QStyle::SC_All;
+                const QImage strips = kestrand::paint_scroll_bar(bar, option, ratio);
+                const QImage whole = kestrand::paint_scroll_bar(bar, option, ratio, false);
+                if (strips != whole)
+                    QFAIL(qPrintable(QStringLiteral("%1 pixels high at %2, dark %3")
+                                         .arg(height)
+                                         .arg(value)
+                                         .arg(dark)));
+            }
+        }
     }
 }
 

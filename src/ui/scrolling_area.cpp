@@ -18,28 +18,44 @@ namespace kestrand {
 namespace {
 constexpr int WHEEL_NOTCH = 120;
 
-// The same picture without its alpha channel where the style covered every
+// The picture, without its alpha channel where the style covered every
 // pixel: drawn, it is then copied instead of blended, to the same pixels.
-QPixmap opaque_if_covered(const QPixmap &pixmap)
+QPixmap opaque_if_covered(const QImage &image)
 {
-    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         if (!std::all_of(line, line + image.width(),
                          [](QRgb pixel) { return qAlpha(pixel) == 255; }))
-            return pixmap;
+            return QPixmap::fromImage(image);
     }
-    QPixmap opaque = QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32));
-    opaque.setDevicePixelRatio(pixmap.devicePixelRatio());
-    return opaque;
+    return QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32));
+}
+
+// Logical rows per strip for painting at ratio, a whole number of device
+// rows: the painter hands a fill of 96 spans or more to the thread pool, and
+// an outline has two spans a row. Strips give the very pixels of one paint
+// from 100 % to 275 % in quarter steps (tst_scroll); at 300 % Qt draws the
+// bar's one-pixel lines a pixel off on a shorter image, so other ratios get
+// 0: one paint.
+int strip_rows(qreal ratio) noexcept
+{
+    constexpr int MOST_DEVICE_ROWS = 47;
+    const qreal quarters = ratio * 4;
+    if (ratio < 1 || ratio > 2.75 || quarters != qreal(qRound(quarters)))
+        return 0;
+    for (int rows = int(MOST_DEVICE_ROWS / ratio); rows > 0; --rows) {
+        const qreal device = rows * ratio;
+        if (device == qreal(qRound(device)))
+            return rows;
+    }
+    return 0;
 }
 
 // The scrollbar as the style paints it, kept for the last few looks it had.
-// The style fills the bar's groove and handle with gradients, which the
-// painter splits over threads for a bar this tall: painting it again each
-// time the danger banner shows or hides cost more than the rest of the
-// window's repaint. The banner flips between two heights, so two looks come
-// back again and again.
+// The style fills the bar's groove and handle with gradients: painting them
+// again each time the danger banner shows or hides cost more than the rest
+// of the window's repaint. The banner flips between two heights, so two
+// looks come back again and again.
 class RememberingScrollBar : public QScrollBar
 {
     Q_OBJECT
@@ -73,13 +89,8 @@ protected:
         auto known = std::find_if(m_looks.begin(), m_looks.end(),
                                   [&look](const Painted &painted) { return painted.look == look; });
         if (known == m_looks.end()) {
-            QPixmap pixmap(size() * ratio);
+            QPixmap pixmap = opaque_if_covered(paint_scroll_bar(this, option, ratio));
             pixmap.setDevicePixelRatio(ratio);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
-            painter.end();
-            pixmap = opaque_if_covered(pixmap);
             if (m_looks.size() == KEPT)
                 m_looks.removeFirst();
             m_looks.append({look, pixmap});
@@ -131,6 +142,36 @@ void forget_sizes(QLayout *layout)
 }
 
 } // namespace
+
+// The painter would hand the style's tall gradient fills to a helper
+// thread in slices and wait for it each time; in short strips it fills them
+// itself, five times as fast, and no thread is started for the bar.
+QImage paint_scroll_bar(const QWidget *bar, const QStyleOptionSlider &option, qreal ratio,
+                        bool in_strips)
+{
+    QImage image(bar->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    const int rows = in_strips ? strip_rows(ratio) : 0;
+    if (rows == 0) {
+        QPainter painter(&image);
+        bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, bar);
+        return image;
+    }
+    const int device_rows = qRound(rows * ratio);
+    for (int top = 0; top * ratio < image.height(); top += rows) {
+        const int device_top = qRound(top * ratio);
+        // The image's own rows, shared: the strip paints into them.
+        QImage strip(image.scanLine(device_top), image.width(),
+                     std::min(device_rows, image.height() - device_top), image.bytesPerLine(),
+                     image.format());
+        strip.setDevicePixelRatio(ratio);
+        QPainter painter(&strip);
+        painter.translate(0, -top);
+        bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, bar);
+    }
+    return image;
+}
 
 int wheel_units(int delta) noexcept
 {

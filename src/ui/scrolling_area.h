@@ -1,8 +1,17 @@
 #pragma once
 
+#include <QImage>
 #include <QScrollArea>
 
+class QStyleOptionSlider;
+
 namespace kestrand {
+
+// A scrollbar as its style paints it, into an image of its size in device
+// pixels at ratio: in short strips where they give the same pixels as one
+// paint, unless in_strips is false.
+[[nodiscard]] QImage paint_scroll_bar(const QWidget *bar, const QStyleOptionSlider &option,
+                                      qreal ratio, bool in_strips = true);
 
 // Units to scroll for one wheel event: -trunc(delta / 120). Negative is up.
 // On X11 Qt delivers pointer buttons 4 and 5 as wheel events of 120 and -120.
