@@ -130,11 +130,11 @@ int main(int argc, char *argv[])
     for (std::size_t f = 0; f < FigureCount; ++f) {
         const double calculator = median(figures[0][f]);
         const double floor = median(figures[1][f]);
-        std::printf("%-38s %11.1f %11.1f %7.2fx %13.1f", names[f], calculator, floor,
+        std::printf("%-38s %11.1f %11.1f %7.3fx %13.1f", names[f], calculator, floor,
                     calculator / floor, median(figures[2][f]));
         if (count > 3) {
             const double other = median(figures[3][f]);
-            std::printf(" %11.1f %7.2fx", other, other / floor);
+            std::printf(" %11.1f %7.3fx", other, other / floor);
         }
         std::printf("\n");
     }
