@@ -29,7 +29,8 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral(KESTRAND_APP_ID));
     // The same themed look on every platform.
     QApplication::setStyle(QStringLiteral("Fusion"));
-    // The painter hands each tall gradient fill (the scroll bar's) to the
+    // The painter hands each tall gradient fill (the scroll bar's, when it
+    // is hovered or held; at rest it is painted in strips, without) to the
     // global thread pool in slices, which started a thread per core for a
     // bar 500 pixels high; one helper thread does it as fast here and saves
     // the other threads' memory.
