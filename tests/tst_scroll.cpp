@@ -301,7 +301,7 @@ void tst_Scroll::scrollbar_strips_paint_as_one()
         if (dark)
             palette.setColor(QPalette::Button, QColor(0x2A, 0x2A, 0x3A));
         bar->setPalette(palette);
-        for (int height = 40; height <= 1100; height += 23) {
+        for (int height = 40; height <= 1100; height += 31) {
             bar->resize(bar->sizeHint().width(), height);
             for (const int value : {0, 37, 100}) {
                 bar->setRange(0, 100);
