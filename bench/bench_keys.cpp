@@ -8,7 +8,9 @@
 // the field itself costs of a key. Prints the median and spread in
 // microseconds of the key (text change and release) and of the release
 // alone, and the time until the panel (in the fourth case the field) has
-// also been repainted.
+// also been repainted. In the first three cases a second pass times what the
+// key's targets were first set on: the field shows its new text before the
+// clock starts, and the release then updates and repaints the panel.
 //   bench_keys [RELEASES [CASE]]   (default 20001; CASE 1 to 4 runs that one
 //   case alone, for a profiler)
 // Runs on the platform QT_QPA_PLATFORM names; offscreen when unset.
@@ -16,6 +18,7 @@
 #include "bench_stats.h"
 #include "kestrand_app.h"
 #include "key_bench.h"
+#include "labelled_input.h"
 #include "price_feed.h"
 #include "results_panel.h"
 
@@ -24,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QThreadPool>
 #include <QWidget>
 
@@ -50,6 +54,9 @@ int main(int argc, char *argv[])
     window.show();
     auto *lots = window.findChild<QLabel *>(QStringLiteral("lbl_lots"));
     auto *risk = window.findChild<QLineEdit *>(QStringLiteral("entry_risk"));
+    kestrand::LabelledInput *risk_input = nullptr;
+    for (QObject *up = risk; up && !risk_input; up = up->parent())
+        risk_input = qobject_cast<kestrand::LabelledInput *>(up);
     auto *panel = window.findChild<kestrand::ResultsPanel *>(QStringLiteral("result_frame"));
     auto *watch = new PaintWatch(&window);
     auto *field_watch = new PaintWatch(&window);
@@ -136,6 +143,37 @@ int main(int argc, char *argv[])
         std::printf("  %-48s %9.1f %9.1f %9.1f\n", "key to panel repainted (us)",
                     percentile(repaint_us, 0.5), percentile(repaint_us, 0.9),
                     percentile(repaint_us, 0.99));
+        if (until != watch)
+            continue;
+        // As the key's targets were first measured: the field takes its new
+        // text and is repainted before the clock starts, and the release then
+        // updates the panel. The field does not pass the change on meanwhile.
+        std::vector<double> release_us;
+        release_us.reserve(std::size_t(releases));
+        for (int i = 0; i < releases; ++i) {
+            // The first pass ended on the first text.
+            const int k = (i + 1) % 2;
+            {
+                const QSignalBlocker quiet(risk_input);
+                risk->setText(c.risks[k]);
+            }
+            QCoreApplication::processEvents();
+            watch->painted = false;
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
+            clock.start();
+            QApplication::sendEvent(risk, &release);
+            while (!watch->painted && clock.elapsed() < 1000)
+                QCoreApplication::processEvents();
+            release_us.push_back(clock.nsecsElapsed() / 1000.0);
+            wrong += !watch->painted || lots->text() != c.lots[k];
+        }
+        if (wrong) {
+            std::fprintf(stderr, "bench_keys: the panel was wrong after %d releases\n", wrong);
+            return 1;
+        }
+        std::printf("  %-48s %9.1f %9.1f %9.1f\n", "release, text shown first, to panel repainted",
+                    percentile(release_us, 0.5), percentile(release_us, 0.9),
+                    percentile(release_us, 0.99));
     }
     return 0;
 }
