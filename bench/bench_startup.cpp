@@ -2,11 +2,12 @@
 // the first-frame probe) against its floor, a plain window painting the
 // same texts in the same faces and loading the TLS library after its first
 // frame (floor_window.cpp), and for scale an empty window of the same size.
-// They are started in turn, ROUNDS times each (default 15). Prints the
-// medians of the time from process start to the first frame, and of the
-// resident memory and threads at that frame and 1 s and 3 s after it (once
-// what the programs put off until after the first frame has run), with the
-// calculator's ratio to the floor. With OTHER, a second calculator (another
+// They are started in turn, ROUNDS times each (default 15), each round
+// beginning with the next of them. Prints the medians of the time from
+// process start to the first frame, and of the resident memory and threads
+// at that frame and 1 s and 3 s after it (once what the programs put off
+// until after the first frame has run), with the calculator's ratio to the
+// floor. With OTHER, a second calculator (another
 // build's bench_start_window) takes its turn in each round as well and gets
 // a column of its own, for a before-and-after in one session.
 //   bench_startup [ROUNDS [OTHER]]
@@ -105,8 +106,11 @@ int main(int argc, char *argv[])
         }
     }
     std::vector<std::array<std::vector<double>, FigureCount>> figures(count);
+    // Each round starts with the next program: whichever starts a round
+    // was measured a few ms slower, whatever it was.
     for (int i = 0; i < rounds; ++i) {
-        for (std::size_t p = 0; p < count; ++p) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t p = (k + std::size_t(i)) % count;
             Sample s{};
             if (!run_once(programs[p], s))
                 return 1;
