@@ -34,9 +34,9 @@ QPixmap opaque_if_covered(const QImage &image)
 // Logical rows per strip for painting at ratio, a whole number of device
 // rows: the painter hands a fill of 96 spans or more to the thread pool, and
 // an outline has two spans a row. Strips give the very pixels of one paint
-// from 100 % to 275 % in quarter steps (tst_scroll); at 300 % Qt draws the
-// bar's one-pixel lines a pixel off on a shorter image, so other ratios get
-// 0: one paint.
+// from 100 % to 275 % in quarter steps (tst_scroll); at 300 % and 500 % the
+// bar's one-pixel left edge comes out lighter on the shorter images, so
+// other ratios get 0: one paint.
 int strip_rows(qreal ratio) noexcept
 {
     constexpr int MOST_DEVICE_ROWS = 47;
