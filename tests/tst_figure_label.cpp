@@ -4,6 +4,7 @@
 
 #include "figure_grid.h"
 #include "figure_label.h"
+#include "hint_filter.h"
 #include "palette.h"
 #include "theme.h"
 
@@ -44,6 +45,8 @@ private slots:
     void spans_its_cell_as_a_centred_label_data();
     void spans_its_cell_as_a_centred_label();
     void spanning_squeezed_below_its_size();
+    void held_passes_on_what_its_column_uses_data();
+    void held_passes_on_what_its_column_uses();
 };
 
 void tst_FigureLabel::as_a_label_data()
@@ -549,6 +552,66 @@ void tst_FigureLabel::spanning_squeezed_below_its_size()
     }
     QCOMPARE(figure->size(),
              QSize(part->layout()->contentsRect().width(), figure->sizeHint().height()));
+}
+
+void tst_FigureLabel::held_passes_on_what_its_column_uses_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("passed_on");
+    QTest::newRow("a wider text") << "wider" << false;
+    QTest::newRow("a narrower text") << "narrower" << false;
+    QTest::newRow("a taller face") << "taller" << true;
+    QTest::newRow("a wider minimum") << "minimum" << true;
+}
+
+// A widget held by a HintFilter in a column: its own layout runs for every
+// change of its items, but the column is laid out again only when what it
+// uses changes, the held widget's height or minimum. The held widget fills
+// its holder, and its items are placed as they would be unheld.
+void tst_FigureLabel::held_passes_on_what_its_column_uses()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, passed_on);
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *holder = new HintFilter(&window);
+    auto *held = new QWidget;
+    auto *row = new QHBoxLayout(held);
+    // Room for a wider text, as the panel makes for the widest risk amount.
+    auto *text = new QLabel(QStringLiteral("$500.00"), held);
+    text->setMinimumWidth(150);
+    row->addWidget(text, 0, Qt::AlignCenter);
+    holder->hold(held);
+    column->addWidget(new QLabel(QStringLiteral("above")));
+    column->addWidget(holder);
+    column->addWidget(new QLabel(QStringLiteral("below")));
+    column->addStretch();
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(20);
+    auto *requests = new EventCounter(QEvent::LayoutRequest, &window);
+    window.installEventFilter(requests);
+
+    if (change == QLatin1String("wider"))
+        text->setText(QStringLiteral("$100,000.00"));
+    else if (change == QLatin1String("narrower"))
+        text->setText(QStringLiteral("$5.00"));
+    else if (change == QLatin1String("taller"))
+        text->setFont(make_font(30, true));
+    else
+        text->setMinimumWidth(400);
+    // The column's request comes once the held widget's layout has run.
+    QTest::qWait(20);
+
+    QCOMPARE(requests->count > 0, passed_on);
+    QCOMPARE(held->geometry(), holder->rect());
+    QCOMPARE(holder->height(), held->sizeHint().height());
+    QCOMPARE(text->size(), text->sizeHint().expandedTo(text->minimumSize()));
+    QCOMPARE(text->geometry().center().x(), held->rect().center().x());
+    QVERIFY(text->width() >= text->fontMetrics().horizontalAdvance(text->text()));
+    if (change == QLatin1String("minimum"))
+        QVERIFY(window.minimumWidth() >= 400);
 }
 
 QTEST_MAIN(tst_FigureLabel)

@@ -6,6 +6,7 @@
 #include "form_parts.h"
 #include "frame_theme.h"
 #include "header_band.h"
+#include "hint_filter.h"
 #include "keep_on_top.h"
 #include "labelled_input.h"
 #include "layout_helper.h"
@@ -138,8 +139,11 @@ KestrandApp::ScrollingColumns KestrandApp::create_scrolling_area(QVBoxLayout *wi
 
     // The results panel and the calculate button, with their margins.
     QVBoxLayout *end = inner_column(settings);
-    m_results_panel = new ResultsPanel(content);
-    stack(end, m_results_panel, RESULTS_PANEL_MARGIN);
+    // Held apart, so that a figure's new width lays out the panel alone.
+    auto *panel_holder = new HintFilter(content);
+    m_results_panel = new ResultsPanel(panel_holder);
+    panel_holder->hold(m_results_panel);
+    stack(end, panel_holder, RESULTS_PANEL_MARGIN);
 
     m_btn_calc = create_flat_button(
         content, QStringLiteral("CALCULATE / RESET"), QStringLiteral("btn_calc"),

@@ -3,6 +3,7 @@
 #include "caption_label.h"
 #include "figure_grid.h"
 #include "figure_label.h"
+#include "hint_filter.h"
 #include "palette.h"
 #include "theme.h"
 
@@ -364,6 +365,9 @@ void ResultsPanel::set_danger(bool danger)
     // so that the panel is laid out once, at the height they give it, not
     // also squeezed into its old one.
     updateGeometry();
+    // Held at its size, the panel tells its holder itself.
+    if (auto *holder = qobject_cast<HintFilter *>(parentWidget()))
+        holder->check_hints();
     for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget())
         QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
