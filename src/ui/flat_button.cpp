@@ -18,8 +18,14 @@ FlatButton::FlatButton(const QString &text, const ButtonLook &look, QWidget *par
 
 QSize FlatButton::sizeHint() const
 {
-    const QSize text_size = fontMetrics().size(Qt::TextShowMnemonic, text());
-    return text_size.grownBy(m_look.padding);
+    if (painter_lays_out())
+        return fontMetrics().size(Qt::TextShowMnemonic, text()).grownBy(m_look.padding);
+    // As QFontMetrics measures a line of plain text.
+    const QTextLine line = laid_out().lineAt(0);
+    return QRectF(0, 0, line.naturalTextWidth(), line.ascent() + line.descent())
+        .toAlignedRect()
+        .size()
+        .grownBy(m_look.padding);
 }
 
 QSize FlatButton::minimumSizeHint() const
@@ -27,7 +33,12 @@ QSize FlatButton::minimumSizeHint() const
     return sizeHint();
 }
 
-const QTextLayout &FlatButton::laid_out()
+bool FlatButton::painter_lays_out() const
+{
+    return text().isEmpty() || text().contains(u'&');
+}
+
+const QTextLayout &FlatButton::laid_out() const
 {
     if (m_layout.lineCount() == 1 && m_laid_out_text == text() && m_laid_out_font == font())
         return m_layout;
@@ -45,7 +56,7 @@ void FlatButton::paintEvent(QPaintEvent * /*event*/)
     painter.setPen(QColor(lit ? m_look.pressed_fg : m_look.fg));
     const QRect area = rect().marginsRemoved(m_look.padding);
     // A mnemonic's ampersand is not drawn: such a text is QPainter's to lay out.
-    if (text().isEmpty() || text().contains(u'&')) {
+    if (painter_lays_out()) {
         painter.drawText(area, Qt::AlignCenter | Qt::TextShowMnemonic, text());
         return;
     }

@@ -38,12 +38,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    const QTextLayout &laid_out();
+    // A text QPainter lays out itself: empty, or with a mnemonic's ampersand.
+    [[nodiscard]] bool painter_lays_out() const;
+    const QTextLayout &laid_out() const;
 
     ButtonLook m_look;
-    QTextLayout m_layout;
-    QString m_laid_out_text;
-    QFont m_laid_out_font;
+    // Measured and painted from the same layout: shaping the theme button's
+    // emoji decodes its colour bitmap each time.
+    mutable QTextLayout m_layout;
+    mutable QString m_laid_out_text;
+    mutable QFont m_laid_out_font;
 };
 
 } // namespace kestrand
