@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -99,6 +100,8 @@ private slots:
     void building_leaves_live_data_unsettled();
     void banner_moves_only_what_is_below_data();
     void banner_moves_only_what_is_below();
+    void columns_share_what_is_left_over_data();
+    void columns_share_what_is_left_over();
     void banner_leaves_the_look_as_built_data();
     void banner_leaves_the_look_as_built();
 };
@@ -869,6 +872,71 @@ protected:
 };
 
 } // namespace
+
+void tst_Window::columns_share_what_is_left_over_data()
+{
+    QTest::addColumn<QString>("risk");
+    QTest::addColumn<bool>("narrowest");
+    QTest::newRow("$500.00") << QStringLiteral("0.5") << false;
+    QTest::newRow("$50.00, narrower than its caption") << QStringLiteral("0.05") << false;
+    QTest::newRow("$5,000.00") << QStringLiteral("5") << false;
+    QTest::newRow("$20,000.00, in danger") << QStringLiteral("20") << false;
+    QTest::newRow("$20,000.00, the narrowest window") << QStringLiteral("20") << true;
+}
+
+// The panel's two columns are each as wide as their widest item, and share
+// what width is left over equally: a wider risk amount pushes the second
+// column along instead of both staying halves. What the window shows after
+// the change is what it paints afresh.
+void tst_Window::columns_share_what_is_left_over()
+{
+    QFETCH(QString, risk);
+    QFETCH(bool, narrowest);
+    AppFixture f;
+    f.show();
+    if (narrowest)
+        f.window->resize(f.window->minimumWidth(), f.window->height());
+    QTest::qWait(50);
+    type_into(f.entry_risk, risk);
+    QTest::qWait(50);
+
+    QLabel *captions[2] = {};
+    for (QLabel *label : f.result_frame->findChildren<QLabel *>(QString())) {
+        if (label->text() == QLatin1String("RISK AMOUNT"))
+            captions[0] = label;
+        else if (label->text() == QLatin1String("TRADES LEFT"))
+            captions[1] = label;
+    }
+    QVERIFY(captions[0] && captions[1]);
+    const QWidget *figures[2] = {f.lbl_risk_amt, f.lbl_fails};
+    const QRect inner = f.result_frame->layout()->contentsRect();
+    int asked[2] = {};
+    for (int column = 0; column < 2; ++column)
+        asked[column] =
+            std::max(captions[column]->sizeHint().width(), figures[column]->sizeHint().width());
+    const int left_over = inner.width() - asked[0] - asked[1];
+    QVERIFY(left_over >= 0);
+    const int widths[2] = {asked[0] + left_over / 2, inner.width() - asked[0] - left_over / 2};
+    const int lefts[2] = {inner.x(), inner.x() + widths[0]};
+    for (int column = 0; column < 2; ++column) {
+        const QRect caption = captions[column]->geometry();
+        QCOMPARE(caption.x(), lefts[column] + (widths[column] - caption.width()) / 2);
+        // A figure spans its cell and shows its text centred in it.
+        QCOMPARE(figures[column]->x(), lefts[column]);
+        QCOMPARE(figures[column]->width(), widths[column]);
+    }
+    if (asked[0] != asked[1])
+        QVERIFY(widths[0] != widths[1]);
+
+    QWidget *window = f.window.get();
+    const QImage shown = window->screen()
+                             ->grabWindow(window->winId())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), fresh.size());
+    QVERIFY(shown == fresh);
+}
 
 void tst_Window::banner_moves_only_what_is_below_data()
 {

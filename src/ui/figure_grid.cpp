@@ -18,8 +18,11 @@ namespace {
 class FigureItem : public QWidgetItem
 {
 public:
-    explicit FigureItem(FigureLabel *figure)
+    FigureItem(FigureLabel *figure, const FigureGrid *grid, int column, int column_span)
         : QWidgetItem(figure)
+        , m_grid(grid)
+        , m_column(column)
+        , m_column_span(column_span)
     {}
 
     QSize sizeHint() const override { return isEmpty() ? QSize(0, 0) : wid->sizeHint(); }
@@ -31,10 +34,11 @@ public:
     }
     Qt::Orientations expandingDirections() const override { return {}; }
 
-    void setGeometry(const QRect &rect) override
+    void setGeometry(const QRect &cell) override
     {
         if (isEmpty())
             return;
+        const QRect rect = m_grid->placed_cell(cell, m_column, m_column_span);
         // Down, as a centred label: its height, in the middle. A layout
         // given less than it asks hands out cells of no size or less.
         const int height = std::min(rect.height(), wid->sizeHint().height());
@@ -44,6 +48,33 @@ public:
             wid->setFixedSize(spanned.size());
         wid->setGeometry(spanned);
     }
+
+private:
+    const FigureGrid *m_grid;
+    int m_column;
+    int m_column_span;
+};
+
+// Any other widget, placed in its cell as the grid shares the columns.
+class CellItem : public QWidgetItem
+{
+public:
+    CellItem(QWidget *widget, const FigureGrid *grid, int column, int column_span)
+        : QWidgetItem(widget)
+        , m_grid(grid)
+        , m_column(column)
+        , m_column_span(column_span)
+    {}
+
+    void setGeometry(const QRect &cell) override
+    {
+        QWidgetItem::setGeometry(m_grid->placed_cell(cell, m_column, m_column_span));
+    }
+
+private:
+    const FigureGrid *m_grid;
+    int m_column;
+    int m_column_span;
 };
 
 } // namespace
@@ -55,7 +86,84 @@ FigureGrid::FigureGrid(QWidget *parent)
 void FigureGrid::add_figure(FigureLabel *figure, int row, int column, int row_span, int column_span)
 {
     figure->set_spanning(this);
-    addItem(new FigureItem(figure), row, column, row_span, column_span, Qt::AlignCenter);
+    addItem(new FigureItem(figure, this, column, column_span), row, column, row_span, column_span,
+            Qt::AlignCenter);
+}
+
+void FigureGrid::add_cell(QWidget *widget, int row, int column, Qt::Alignment alignment)
+{
+    add_cell(widget, row, column, 1, 1, alignment);
+}
+
+void FigureGrid::add_cell(QWidget *widget, int row, int column, int row_span, int column_span,
+                          Qt::Alignment alignment)
+{
+    addChildWidget(widget);
+    addItem(new CellItem(widget, this, column, column_span), row, column, row_span, column_span,
+            alignment);
+}
+
+void FigureGrid::share_leftover_width()
+{
+    m_share_leftover = true;
+    invalidate();
+}
+
+QRect FigureGrid::placed_cell(QRect cell, int column, int column_span) const
+{
+    if (!m_shared || column < 0 || column > 1 || column + column_span > 2)
+        return cell;
+    const int last = column + column_span - 1;
+    const int left = m_column_x[column];
+    return {left, cell.y(), m_column_x[last] + m_column_width[last] - left, cell.height()};
+}
+
+void FigureGrid::share_columns(QRect rect)
+{
+    m_shared = false;
+    if (!m_share_leftover || columnCount() != 2)
+        return;
+    // What each column asks: its widest item of one column; an item across
+    // both that asks more than the two adds half the difference to each.
+    int asked[2] = {};
+    int across = 0;
+    for (int i = 0; i < count(); ++i) {
+        const QLayoutItem *item = itemAt(i);
+        if (item->isEmpty())
+            continue;
+        int row = 0;
+        int column = 0;
+        int row_span = 0;
+        int column_span = 0;
+        getItemPosition(i, &row, &column, &row_span, &column_span);
+        const int width = item->sizeHint().width();
+        if (column_span == 1)
+            asked[column] = std::max(asked[column], width);
+        else
+            across = std::max(across, width);
+    }
+    const int spacing = std::max(0, horizontalSpacing());
+    if (const int more = across - spacing - asked[0] - asked[1]; more > 0) {
+        asked[0] += more / 2;
+        asked[1] += more - more / 2;
+    }
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    getContentsMargins(&left, &top, &right, &bottom);
+    const QRect inner = rect.adjusted(left, top, -right, -bottom);
+    const int left_over = inner.width() - spacing - asked[0] - asked[1];
+    // Squeezed below what the columns ask, the grid shares as it would.
+    if (left_over < 0)
+        return;
+    // Half to each, the odd pixel to the second, as a column of weight 1
+    // beside another.
+    m_column_width[0] = asked[0] + left_over / 2;
+    m_column_width[1] = inner.width() - spacing - m_column_width[0];
+    m_column_x[0] = inner.x();
+    m_column_x[1] = inner.x() + m_column_width[0] + spacing;
+    m_shared = true;
 }
 
 void FigureGrid::figure_resized(const FigureLabel *figure, QSize before, QSize after)
@@ -103,6 +211,7 @@ bool FigureGrid::sized_alike(const FigureLabel *figure, QSize before, QSize afte
 void FigureGrid::setGeometry(const QRect &rect)
 {
     m_placing = true;
+    share_columns(rect);
     QGridLayout::setGeometry(rect);
     m_placing = false;
 }

@@ -21,6 +21,19 @@ public:
 
     void add_figure(FigureLabel *figure, int row, int column, int row_span = 1,
                     int column_span = 1);
+    // Any other widget, in a cell as QGridLayout::addWidget puts it.
+    void add_cell(QWidget *widget, int row, int column, Qt::Alignment alignment = {});
+    void add_cell(QWidget *widget, int row, int column, int row_span, int column_span,
+                  Qt::Alignment alignment = {});
+
+    // Two columns, each as wide as its widest item and then half of what
+    // width is left over, rather than the equal halves QGridLayout gives
+    // columns of equal stretch: a wider first column pushes the second
+    // along. Only where the grid has two columns and the room for them.
+    void share_leftover_width();
+    // Where an item of the given column and span is placed in the cell the
+    // grid gives it.
+    [[nodiscard]] QRect placed_cell(QRect cell, int column, int column_span) const;
     // A figure's size hint changed from before to after: lays the grid out
     // again, and the layouts above it, unless the grid would come out the
     // same.
@@ -35,9 +48,16 @@ private:
     // columns, and as high.
     [[nodiscard]] bool sized_alike(const FigureLabel *figure, QSize before, QSize after) const;
 
+    // The columns' left edges and widths, as shared; none when not.
+    void share_columns(QRect rect);
+
     // Giving a figure its cell's size changes the widget's fixed size, which
     // asks this layout again, though no size hint changed.
     bool m_placing = false;
+    bool m_share_leftover = false;
+    bool m_shared = false;
+    int m_column_x[2] = {};
+    int m_column_width[2] = {};
 };
 
 } // namespace kestrand

@@ -97,12 +97,13 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     grid->setSpacing(0);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
+    grid->share_leftover_width();
 
     // The captions and the banner are painted again with every change of the
     // panel's colour: laid out once, and painted from a picture.
-    grid->addWidget(create_label<CaptionLabel>(this, LOTS_CAPTION, make_font(FONT_RESULT_LABEL),
-                                               COLOR_GOLD, COLOR_NAVY),
-                    0, 0, 1, 2, Qt::AlignHCenter | Qt::AlignBottom);
+    grid->add_cell(create_label<CaptionLabel>(this, LOTS_CAPTION, make_font(FONT_RESULT_LABEL),
+                                              COLOR_GOLD, COLOR_NAVY),
+                   0, 0, 1, 2, Qt::AlignHCenter | Qt::AlignBottom);
     m_lbl_lots = create_value(this, QStringLiteral("lbl_lots"), QStringLiteral("0.00"),
                               make_font(36, true), 15, LOTS_CAPTION);
     // A click on the figure copies it, which the trader would otherwise
@@ -111,12 +112,12 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     m_lbl_lots->installEventFilter(this);
     grid->add_figure(m_lbl_lots, 1, 0, 1, 2);
 
-    grid->addWidget(create_label<CaptionLabel>(this, RISK_CAPTION, make_font(FONT_RESULT_LABEL),
-                                               COLOR_RESULT_CAPTION, COLOR_NAVY),
-                    2, 0, Qt::AlignCenter);
-    grid->addWidget(create_label<CaptionLabel>(this, FAILS_CAPTION, make_font(FONT_RESULT_LABEL),
-                                               COLOR_RESULT_CAPTION, COLOR_NAVY),
-                    2, 1, Qt::AlignCenter);
+    grid->add_cell(create_label<CaptionLabel>(this, RISK_CAPTION, make_font(FONT_RESULT_LABEL),
+                                              COLOR_RESULT_CAPTION, COLOR_NAVY),
+                   2, 0, Qt::AlignCenter);
+    grid->add_cell(create_label<CaptionLabel>(this, FAILS_CAPTION, make_font(FONT_RESULT_LABEL),
+                                              COLOR_RESULT_CAPTION, COLOR_NAVY),
+                   2, 1, Qt::AlignCenter);
     m_lbl_risk_amt = create_value(this, QStringLiteral("lbl_risk_amt"), QStringLiteral("$0.00"),
                                   make_font(FONT_RESULT_VAL), 10, RISK_CAPTION);
     grid->add_figure(m_lbl_risk_amt, 3, 0);
@@ -131,7 +132,7 @@ ResultsPanel::ResultsPanel(QWidget *parent)
     m_lbl_warning->setAlignment(Qt::AlignCenter);
     m_lbl_warning->setContentsMargins(0, 2, 0, 2);
     m_lbl_warning->hide();
-    grid->addWidget(m_lbl_warning, 4, 0, 1, 2);
+    grid->add_cell(m_lbl_warning, 4, 0, 1, 2);
 
     create_copied_confirmation();
 
