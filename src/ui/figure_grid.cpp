@@ -127,21 +127,13 @@ void FigureGrid::share_columns(QRect rect)
     // both that asks more than the two adds half the difference to each.
     int asked[2] = {};
     int across = 0;
-    for (int i = 0; i < count(); ++i) {
-        const QLayoutItem *item = itemAt(i);
-        if (item->isEmpty())
-            continue;
-        int row = 0;
-        int column = 0;
-        int row_span = 0;
-        int column_span = 0;
-        getItemPosition(i, &row, &column, &row_span, &column_span);
+    for_each_item([&](int, const QLayoutItem *item, int column, int column_span) {
         const int width = item->sizeHint().width();
         if (column_span == 1)
             asked[column] = std::max(asked[column], width);
         else
             across = std::max(across, width);
-    }
+    });
     const int spacing = std::max(0, horizontalSpacing());
     if (const int more = across - spacing - asked[0] - asked[1]; more > 0) {
         asked[0] += more / 2;
@@ -188,20 +180,12 @@ bool FigureGrid::sized_alike(const FigureLabel *figure, QSize before, QSize afte
     // size and its new, changes no column; at the same height, no row.
     QVarLengthArray<int, 4> least(column_span, 0);
     QVarLengthArray<int, 4> wanted(column_span, 0);
-    for (int i = 0; i < count(); ++i) {
-        const QLayoutItem *item = itemAt(i);
-        if (i == index || item->isEmpty())
-            continue;
-        int r = 0;
-        int c = 0;
-        int rs = 0;
-        int cs = 0;
-        getItemPosition(i, &r, &c, &rs, &cs);
-        if (cs != 1 || c < column || c >= column + column_span)
-            continue;
+    for_each_item([&](int i, const QLayoutItem *item, int c, int cs) {
+        if (i == index || cs != 1 || c < column || c >= column + column_span)
+            return;
         least[c - column] = std::max(least[c - column], item->minimumSize().width());
         wanted[c - column] = std::max(wanted[c - column], item->sizeHint().width());
-    }
+    });
     const int spacing = std::max(0, horizontalSpacing()) * (column_span - 1);
     const int room = std::min(std::accumulate(least.begin(), least.end(), spacing),
                               std::accumulate(wanted.begin(), wanted.end(), spacing));

@@ -39,6 +39,23 @@ public:
     // same.
     void figure_resized(const FigureLabel *figure, QSize before, QSize after);
 
+    // Calls visit(index, item, column, column_span) for each item that is
+    // not empty, in the order added.
+    template<typename Visit> void for_each_item(Visit &&visit) const
+    {
+        for (int i = 0; i < count(); ++i) {
+            const QLayoutItem *item = itemAt(i);
+            if (item->isEmpty())
+                continue;
+            int row = 0;
+            int column = 0;
+            int row_span = 0;
+            int column_span = 0;
+            getItemPosition(i, &row, &column, &row_span, &column_span);
+            visit(i, item, column, column_span);
+        }
+    }
+
     void setGeometry(const QRect &rect) override;
     void invalidate() override;
 

@@ -323,24 +323,16 @@ QSize ResultsPanel::minimumSizeHint() const
     }
     const int widest_risk = m_lbl_risk_amt->minimumSizeHint().width() + m_widest_risk_width -
                             m_lbl_risk_amt->text_width();
-    const auto *grid = static_cast<const QGridLayout *>(layout());
+    const auto *grid = static_cast<const FigureGrid *>(layout());
     int columns[2] = {};
     int across = 0;
-    for (int i = 0; i < grid->count(); ++i) {
-        const QLayoutItem *item = grid->itemAt(i);
-        if (item->isEmpty())
-            continue;
-        int row = 0;
-        int column = 0;
-        int row_span = 0;
-        int column_span = 0;
-        grid->getItemPosition(i, &row, &column, &row_span, &column_span);
+    grid->for_each_item([&](int, const QLayoutItem *item, int column, int column_span) {
         int width = item->minimumSize().width();
         if (item->widget() == m_lbl_risk_amt)
             width = std::max(width, widest_risk);
         int &need = column_span > 1 ? across : columns[column];
         need = std::max(need, width);
-    }
+    });
     const QMargins padding = grid->contentsMargins();
     const int width = std::max(columns[0] + columns[1], across) + padding.left() + padding.right() +
                       2 * frameWidth();
