@@ -893,10 +893,20 @@ void tst_Window::columns_share_what_is_left_over()
     QFETCH(QString, risk);
     QFETCH(bool, narrowest);
     AppFixture f;
-    f.show();
+    // Opened at its narrowest where the platform keeps that size, rather
+    // than narrowed once shown: a Windows build keeps the pixels of static
+    // contents across a resize, which the offscreen platform's backing store
+    // does not (the windows platform's does). Elsewhere the window opens at
+    // its own width and is narrowed.
+    const auto narrow = [&f] { f.window->resize(f.window->minimumWidth(), f.window->height()); };
     if (narrowest)
-        f.window->resize(f.window->minimumWidth(), f.window->height());
+        narrow();
+    f.show();
+    if (narrowest && f.window->width() != f.window->minimumWidth())
+        narrow();
     QTest::qWait(50);
+    if (narrowest)
+        QCOMPARE(f.window->width(), f.window->minimumWidth());
     type_into(f.entry_risk, risk);
     QTest::qWait(50);
 
