@@ -10,6 +10,7 @@
 #include "results_panel.h"
 
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -70,6 +71,8 @@ private slots:
     void accessible_texts();
     void fonts_data();
     void fonts();
+    void opens_no_face_it_does_not_show();
+    void menus_keep_the_desktop_font();
     void key_release_recalculates_data();
     void key_release_recalculates();
     void recalculates_on_change_release_or_button();
@@ -590,6 +593,68 @@ void tst_Window::fonts()
         QCOMPARE(font.families().constLast(), QStringLiteral("Noto Color Emoji"));
 #endif
     }
+}
+
+// The window opens no face for what it does not show: the desktop's default
+// face is not opened (a line edit lays out its empty text in it as it is
+// made, and a scroll area measures its hint in lines of it). A serif stands
+// for a desktop's font here, so its file is known to be nobody else's: the
+// face's file is open once the window has painted only if the window opened
+// it.
+void tst_Window::opens_no_face_it_does_not_show()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("reads the font files the process has mapped from /proc");
+#else
+    const QFont desktop(QStringLiteral("DejaVu Serif"), 9);
+    if (!QFontDatabase::hasFamily(desktop.family()))
+        QSKIP("DejaVu Serif is not installed");
+    const auto mapped_faces = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly))
+            qFatal("cannot read /proc/self/maps");
+        QSet<QString> faces;
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+            if (line.contains('/') && path.endsWith(QStringLiteral(".ttf"), Qt::CaseInsensitive))
+                faces.insert(path);
+        }
+        return faces;
+    };
+    const QFont before = QGuiApplication::font();
+    QGuiApplication::setFont(desktop);
+    QSet<QString> shown;
+    {
+        AppFixture f;
+        f.show();
+        f.window->grab();
+        QCOMPARE(QGuiApplication::font(), desktop);
+        shown = mapped_faces();
+    }
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(QFontMetrics(desktop).height() > 0);
+    const QSet<QString> opened_now = mapped_faces() - shown;
+    QGuiApplication::setFont(before);
+    QVERIFY2(!opened_now.isEmpty(), "the window opened the desktop's default face");
+#endif
+}
+
+// Made with a face of its own set as the application's for a moment, the
+// window leaves the application's font as it was, and a change of the
+// desktop's font still reaches menus and tool tips, as Qt would pass it on.
+void tst_Window::menus_keep_the_desktop_font()
+{
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QCOMPARE(QGuiApplication::font(), desktop);
+    AppFixture f;
+    QCOMPARE(QGuiApplication::font(), desktop);
+
+    // The font of before the desktop's changed; Qt sends each window a
+    // theme change then.
+    QGuiApplication::setFont(QFont(QStringLiteral("Courier"), 30));
+    QEvent change(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(f.window.get(), &change);
+    QCOMPARE(QGuiApplication::font(), desktop);
 }
 
 // Start-up work queued for after the first frame runs once the window has

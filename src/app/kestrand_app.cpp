@@ -1,6 +1,7 @@
 #include "kestrand_app.h"
 
 #include "app_info.h"
+#include "application_font.h"
 #include "asset_catalogue.h"
 #include "fixed_area_fold.h"
 #include "form_parts.h"
@@ -236,6 +237,9 @@ void KestrandApp::changeEvent(QEvent *event)
     // Minimised all day behind the trading platform, it asks nothing.
     if (event->type() == QEvent::WindowStateChange)
         m_price_feed.set_paused(isMinimized());
+    // The desktop's font changed, or its theme: menus and tool tips take it.
+    if (event->type() == QEvent::ThemeChange)
+        follow_desktop_font();
     QWidget::changeEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #include "labelled_input.h"
 
+#include "application_font.h"
 #include "form_parts.h"
 #include "input_field.h"
 #include "layout_helper.h"
@@ -38,10 +39,13 @@ LabelledInput::LabelledInput(QWidget *parent, Theme &theme, const QString &label
     stack(border_layout, inner);
 
     // A line edit lays out its empty text as it is made, first in the
-    // application's default face (Qt's own doing) and then in the font it
-    // inherits: given the field's face here, not in the default one again.
+    // application's font and then in the font it inherits: both are the
+    // field's face here, so no other face is opened or measured for it.
     inner->setFont(make_font(FONT_INPUT));
-    m_field = new InputField(inner);
+    {
+        const ApplicationFont face(inner->font());
+        m_field = new InputField(inner);
+    }
     m_field->setObjectName(object_name);
     m_field->setFont(make_font(FONT_INPUT));
     set_background(m_field, COLOR_WHITE);

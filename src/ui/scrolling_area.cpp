@@ -217,6 +217,13 @@ void ScrollingArea::scroll_by_wheel(int delta)
     bar->setValue(bar->value() + units * unit);
 }
 
+QSize ScrollingArea::sizeHint() const
+{
+    const int frame = 2 * frameWidth();
+    const QSize content = widget() ? widget()->size() : QSize();
+    return content + QSize(frame + verticalScrollBar()->sizeHint().width(), frame);
+}
+
 int ScrollingArea::content_minimum_width() const
 {
     const int content = widget() ? widget()->minimumSizeHint().width() : 0;

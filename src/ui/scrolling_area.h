@@ -44,6 +44,11 @@ public:
     // scrollbar: a scroll area does not pass its content's width on.
     [[nodiscard]] int content_minimum_width() const;
 
+    // The content's size and the bar's width. Qt bounds it by lines of the
+    // area's own face, the desktop's default, which nothing here shows; the
+    // window gives the area what the parts above it leave either way.
+    [[nodiscard]] QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
