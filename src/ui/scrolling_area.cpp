@@ -220,7 +220,7 @@ void ScrollingArea::scroll_by_wheel(int delta)
 QSize ScrollingArea::sizeHint() const
 {
     const int frame = 2 * frameWidth();
-    const QSize content = widget() ? widget()->size() : QSize();
+    const QSize content = widget() ? widget()->size() : QSize(0, 0);
     return content + QSize(frame + verticalScrollBar()->sizeHint().width(), frame);
 }
 
