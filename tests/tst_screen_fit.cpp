@@ -4,11 +4,14 @@
 // screen goes away.
 
 #include "app_fixture.h"
+#include "fixed_area_fold.h"
 #include "palette.h"
+#include "results_panel.h"
 #include "scale_factor.h"
 #include "screen_fit.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -144,6 +147,9 @@ private slots:
     void fixed_area_scrolls_on_short_window();
     void fold_keeps_selection_data();
     void fold_keeps_selection();
+    void fold_asks_growth_where_bound_is_open_data();
+    void fold_asks_growth_where_bound_is_open();
+    void fold_leaves_room_for_the_banner();
     void follows_to_another_screen();
     void screen_removed();
     void screen_smaller_than_minimum();
@@ -465,6 +471,123 @@ void tst_ScreenFit::fold_keeps_selection()
     QCOMPARE(balance->cursorPosition(), cursor);
     QTest::keyClick(balance, Qt::Key_5);
     QCOMPARE(balance->text(), typed);
+}
+
+namespace {
+
+// A widget of a given size hint, held at its height.
+class Block : public QWidget
+{
+public:
+    Block(int height, QWidget *parent)
+        : QWidget(parent)
+        , m_height(height)
+    {
+        setFixedHeight(height);
+    }
+    QSize sizeHint() const override { return {100, m_height}; }
+
+private:
+    int m_height;
+};
+
+} // namespace
+
+// The fold needs the end's height and what it may grow by; the exact growth
+// (the banner's height, which needs its emoji face measured) is asked only
+// where the cheap bound does not decide.
+void tst_ScreenFit::fold_asks_growth_where_bound_is_open_data()
+{
+    QTest::addColumn<int>("room"); // the area's height less the end's
+    QTest::addColumn<bool>("folded");
+    QTest::addColumn<bool>("asked");
+
+    // The growth is 20, its bound 60.
+    QTest::newRow("no room for the end itself") << -10 << true << false;
+    QTest::newRow("room for less than the growth") << 19 << true << true;
+    QTest::newRow("room for the growth exactly") << 20 << false << true;
+    QTest::newRow("room for the growth, not the bound") << 59 << false << true;
+    QTest::newRow("room for the bound") << 60 << false << false;
+}
+
+void tst_ScreenFit::fold_asks_growth_where_bound_is_open()
+{
+    QFETCH(int, room);
+    QFETCH(bool, folded);
+    QFETCH(bool, asked);
+    const auto bare = [](QBoxLayout *layout) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        return layout;
+    };
+    QWidget window;
+    auto *column = bare(new QVBoxLayout(&window));
+    auto *fixed = new Block(100, &window);
+    column->addWidget(fixed);
+    auto *area = new QScrollArea(&window);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    column->addWidget(area, 1);
+    auto *content_widget = new QWidget;
+    auto *content = bare(new QVBoxLayout(content_widget));
+    auto *end = bare(new QVBoxLayout);
+    content->addLayout(end);
+    end->addWidget(new Block(200, content_widget));
+    area->setWidget(content_widget);
+    int growth_asked = 0;
+    new FixedAreaFold(
+        column, fixed, area, content, end,
+        [&growth_asked] {
+            ++growth_asked;
+            return 20;
+        },
+        [] { return 60; });
+
+    window.resize(300, 100 + 200 + room);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(area->height(), 200 + room + (fixed->parentWidget() == content_widget ? 100 : 0));
+    QCOMPARE(fixed->parentWidget() == content_widget, folded);
+    QCOMPARE(growth_asked > 0, asked);
+}
+
+// At every height of the window, the banner showing leaves the end of the
+// scrolling content (the results panel and the button, with their margins)
+// in view at once when scrolled to the end: the bound on the banner's height
+// never lets the fixed area stay where the banner would need its room.
+void tst_ScreenFit::fold_leaves_room_for_the_banner()
+{
+    Window w;
+    w.show();
+    QTRY_COMPARE(w.root->size(), WANTED);
+    auto *panel = w.find<ResultsPanel>("result_frame");
+    QVERIFY(panel->hidden_banner_height() > 0);
+    QVERIFY(panel->hidden_banner_bound() >= panel->hidden_banner_height());
+    auto *risk = w.find<QLineEdit>("entry_risk");
+    auto *scrolling = w.find<QScrollArea>("canvas");
+    // The end: the layout that holds the panel's holder.
+    const QWidget *holder = panel->parentWidget();
+    const QLayout *end = nullptr;
+    for (const QLayout *layout : scrolling->widget()->findChildren<QLayout *>())
+        if (layout->indexOf(holder) >= 0)
+            end = layout;
+    QVERIFY(end);
+    for (int height = WANTED.height(); height >= w.root->minimumHeight(); --height) {
+        w.root->resize(WANTED.width(), height);
+        QTRY_COMPARE(w.root->height(), height);
+        risk->setText(QStringLiteral("2"));
+        QVERIFY(panel->is_danger());
+        QCoreApplication::processEvents(); // a pending layout of the content
+        scrolling->verticalScrollBar()->setValue(scrolling->verticalScrollBar()->maximum());
+        const QRect shown = end->geometry().translated(scrolling->widget()->pos());
+        QVERIFY2(scrolling->viewport()->rect().contains(shown),
+                 qPrintable(QStringLiteral("at a height of %1, the end is %2 high at %3")
+                                .arg(height)
+                                .arg(shown.height())
+                                .arg(shown.y())));
+        risk->setText(QStringLiteral("0.5"));
+        QVERIFY(!panel->is_danger());
+    }
 }
 
 // A trader moves the window from a large screen at 100 % onto a laptop at

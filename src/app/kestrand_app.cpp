@@ -56,8 +56,10 @@ KestrandApp::KestrandApp(PriceFeed &price_feed, QWidget *parent)
     // On a short window the results panel and the button must still show
     // together, the panel with its banner: the fixed area then scrolls with
     // them.
-    new FixedAreaFold(window_column, m_fixed_container, m_scrolling_area, scrolling.content,
-                      scrolling.end, [this] { return m_results_panel->hidden_banner_height(); });
+    new FixedAreaFold(
+        window_column, m_fixed_container, m_scrolling_area, scrolling.content, scrolling.end,
+        [this] { return m_results_panel->hidden_banner_height(); },
+        [this] { return m_results_panel->hidden_banner_bound(); });
     keep_on_screen(this, QSize(420, 800), minimum_window_size());
     set_dark_frame(this, false);
     connect_parts();

@@ -13,7 +13,7 @@ namespace kestrand {
 
 FixedAreaFold::FixedAreaFold(QBoxLayout *column, QWidget *fixed, QScrollArea *area,
                              QBoxLayout *content, const QLayout *end,
-                             std::function<int()> end_growth)
+                             std::function<int()> end_growth, std::function<int()> growth_bound)
     : QObject(area)
     , m_column(column)
     , m_fixed(fixed)
@@ -21,6 +21,7 @@ FixedAreaFold::FixedAreaFold(QBoxLayout *column, QWidget *fixed, QScrollArea *ar
     , m_content(content)
     , m_end(end)
     , m_end_growth(std::move(end_growth))
+    , m_growth_bound(std::move(growth_bound))
     , m_index(column->indexOf(fixed))
 {
     Q_ASSERT(m_index >= 0);
@@ -41,7 +42,11 @@ void FixedAreaFold::update()
     // layout gives it: the fixed area keeps its own height.
     const int fixed_height = m_fixed->sizeHint().height();
     const int unfolded = m_area->height() - (m_folded ? fixed_height : 0);
-    const bool fold = unfolded < m_end->sizeHint().height() + m_end_growth();
+    const int room = unfolded - m_end->sizeHint().height();
+    // The exact growth may be dear to learn (a banner's emoji face, which
+    // nothing else at start needs): asked only where the bound leaves it
+    // open.
+    const bool fold = room < 0 || (room < m_growth_bound() && room < m_end_growth());
     if (fold != m_folded)
         move_fixed_area(fold);
 }

@@ -27,8 +27,11 @@ public:
     // the layout in it of what must show at once. end needs its size hint's
     // height and end_growth more (what it may grow by before it asks, such as
     // a banner about to show); both are asked again at every change of size.
+    // growth_bound is never less than end_growth and cheap to know; where the
+    // area has room for it, or not even for end, end_growth is not asked.
     FixedAreaFold(QBoxLayout *column, QWidget *fixed, QScrollArea *area, QBoxLayout *content,
-                  const QLayout *end, std::function<int()> end_growth);
+                  const QLayout *end, std::function<int()> end_growth,
+                  std::function<int()> growth_bound);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -43,6 +46,7 @@ private:
     QBoxLayout *m_content;
     const QLayout *m_end;
     std::function<int()> m_end_growth;
+    std::function<int()> m_growth_bound;
     int m_index; // the fixed area's place in the column
     bool m_folded = false;
 };

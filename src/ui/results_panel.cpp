@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -305,6 +306,18 @@ void ResultsPanel::point_at_lots(QPoint at)
 int ResultsPanel::hidden_banner_height() const
 {
     return m_lbl_warning->isHidden() ? m_lbl_warning->sizeHint().height() : 0;
+}
+
+int ResultsPanel::hidden_banner_bound() const
+{
+    if (!m_lbl_warning->isHidden())
+        return 0;
+    // A line is as high as the highest ascent and the deepest descent of
+    // the faces it uses, so no higher than their heights added: the emoji's
+    // face would have to be more than twice as high as the banner's first
+    // face to pass this.
+    const QMargins margins = m_lbl_warning->contentsMargins();
+    return 3 * QFontMetrics(m_lbl_warning->font()).height() + margins.top() + margins.bottom();
 }
 
 QSize ResultsPanel::minimumSizeHint() const

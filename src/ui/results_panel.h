@@ -42,6 +42,10 @@ public:
     // What the danger banner adds to its height when it shows: nothing
     // while it shows.
     [[nodiscard]] int hidden_banner_height() const;
+    // At least hidden_banner_height(), without measuring the banner: that
+    // needs its emoji face at the banner's size, which nothing else shown
+    // at start uses.
+    [[nodiscard]] int hidden_banner_bound() const;
     // Wide enough for a five-figure risk amount, whatever it shows now.
     [[nodiscard]] QSize minimumSizeHint() const override;
 
