@@ -20,8 +20,8 @@ bool set_dark_frame(QWidget *window, bool dark)
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return false;
-    const xcb_atom_t variant = intern_atom(connection, "_GTK_THEME_VARIANT");
-    const xcb_atom_t utf8 = intern_atom(connection, "UTF8_STRING");
+    const xcb_atom_t variant = x11_atom(connection, X11Atom::GtkThemeVariant);
+    const xcb_atom_t utf8 = x11_atom(connection, X11Atom::Utf8String);
     if (variant == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
         return false;
     const char *value = dark ? "dark" : "light";

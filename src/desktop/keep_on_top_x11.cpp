@@ -19,8 +19,8 @@ namespace {
 
 bool has_state_above(xcb_connection_t *connection, xcb_window_t window)
 {
-    const xcb_atom_t state = intern_atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t above = intern_atom(connection, "_NET_WM_STATE_ABOVE");
+    const xcb_atom_t state = x11_atom(connection, X11Atom::NetWmState);
+    const xcb_atom_t above = x11_atom(connection, X11Atom::NetWmStateAbove);
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(connection, 0, window, state, XCB_ATOM_ATOM, 0, 64);
     xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
@@ -52,9 +52,9 @@ void toggle_state_above(xcb_connection_t *connection, xcb_window_t window)
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = intern_atom(connection, "_NET_WM_STATE");
+    event.type = x11_atom(connection, X11Atom::NetWmState);
     event.data.data32[0] = 2; // _NET_WM_STATE_TOGGLE
-    event.data.data32[1] = intern_atom(connection, "_NET_WM_STATE_ABOVE");
+    event.data.data32[1] = x11_atom(connection, X11Atom::NetWmStateAbove);
     event.data.data32[3] = 1; // from a normal application
     xcb_send_event(connection, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,

@@ -31,56 +31,57 @@ template<typename T> struct XcbReply
     ~XcbReply() { std::free(reply); }
 };
 
-// The frame's borders in device pixels as the window manager has them now:
-// its _NET_FRAME_EXTENTS, or where it reports none, the window's place
-// inside the frame window it was put in. Qt learns of a frame only from a
-// change of the window's own geometry, which a manager that frames the
-// window where it already is never makes.
-std::optional<QMargins> x11_frame_extents(xcb_window_t window)
+// The root window when the display has one screen, as nearly all have; with
+// several, the window's own is only learnt from the server.
+xcb_window_t only_root(xcb_connection_t *connection)
 {
-    xcb_connection_t *connection = x11_connection();
-    if (!connection)
-        return std::nullopt;
-    const xcb_atom_t extents_atom = intern_atom(connection, "_NET_FRAME_EXTENTS");
-    if (extents_atom != XCB_ATOM_NONE) {
-        const XcbReply extents(xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, window, extents_atom, XCB_ATOM_CARDINAL, 0, 4),
-            nullptr));
-        if (extents.reply && extents.reply->format == 32 &&
-            xcb_get_property_value_length(extents.reply) == 16) {
-            const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(extents.reply));
-            return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-        }
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    return setup && xcb_setup_roots_length(setup) == 1 ? xcb_setup_roots_iterator(setup).data->root
+                                                       : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// The frame's borders in device pixels as the window manager has them now:
+// its _NET_FRAME_EXTENTS (the reply given), or where it reports none, the
+// window's place inside the frame window it was put in, from the window's
+// place in the tree and its size. Qt learns of a frame only from a change of
+// the window's own geometry, which a manager that frames the window where it
+// already is never makes.
+std::optional<QMargins> frame_extents(xcb_connection_t *connection, xcb_window_t window,
+                                      const xcb_get_property_reply_t *extents,
+                                      const xcb_query_tree_reply_t *tree,
+                                      const xcb_get_geometry_reply_t *inner)
+{
+    if (extents && extents->format == 32 && xcb_get_property_value_length(extents) == 16) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(extents));
+        return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
     }
+    if (!tree)
+        return std::nullopt;
     // The outermost window below the root holding this one is the frame.
     xcb_window_t frame = window;
-    xcb_window_t root = XCB_WINDOW_NONE;
-    for (int depth = 0; depth < 8; ++depth) {
-        const XcbReply tree(
+    xcb_window_t parent = tree->parent;
+    for (int depth = 1; depth < 8 && parent != tree->root && parent != XCB_WINDOW_NONE; ++depth) {
+        frame = parent;
+        const XcbReply up(
             xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr));
-        if (!tree.reply)
+        if (!up.reply)
             return std::nullopt;
-        root = tree.reply->root;
-        if (tree.reply->parent == root || tree.reply->parent == XCB_WINDOW_NONE)
-            break;
-        frame = tree.reply->parent;
+        parent = up.reply->parent;
     }
     if (frame == window)
         return QMargins(); // not framed
-    const XcbReply outer(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr));
-    const XcbReply inner(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    const XcbReply place(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, window, frame, 0, 0), nullptr));
-    if (!outer.reply || !inner.reply || !place.reply)
+    const xcb_get_geometry_cookie_t outer_cookie = xcb_get_geometry(connection, frame);
+    const xcb_translate_coordinates_cookie_t place_cookie =
+        xcb_translate_coordinates(connection, window, frame, 0, 0);
+    const XcbReply outer(xcb_get_geometry_reply(connection, outer_cookie, nullptr));
+    const XcbReply place(xcb_translate_coordinates_reply(connection, place_cookie, nullptr));
+    if (!outer.reply || !inner || !place.reply)
         return std::nullopt;
     const int border = outer.reply->border_width;
     const int left = place.reply->dst_x + border;
     const int top = place.reply->dst_y + border;
-    return QMargins(left, top, outer.reply->width + 2 * border - left - inner.reply->width,
-                    outer.reply->height + 2 * border - top - inner.reply->height);
+    return QMargins(left, top, outer.reply->width + 2 * border - left - inner->width,
+                    outer.reply->height + 2 * border - top - inner->height);
 }
 
 // An X11 window manager may frame the window where it is, without moving or
@@ -97,7 +98,7 @@ public:
         , m_changed(std::move(changed))
     {
         if (xcb_connection_t *connection = x11_connection())
-            m_frame_extents = intern_atom(connection, "_NET_FRAME_EXTENTS");
+            m_frame_extents = x11_atom(connection, X11Atom::NetFrameExtents);
         qGuiApp->installNativeEventFilter(this);
     }
 
@@ -146,14 +147,31 @@ std::optional<Placement> placement(const QWidget *window)
     if (!on_x11() || !connection || !window->internalWinId() || !window->screen())
         return std::nullopt;
     const auto id = xcb_window_t(window->internalWinId());
-    const auto extents = x11_frame_extents(id);
-    const XcbReply size(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-    const XcbReply place(
-        size.reply ? xcb_translate_coordinates_reply(
-                         connection,
-                         xcb_translate_coordinates(connection, id, size.reply->root, 0, 0), nullptr)
-                   : nullptr);
+    // Asked all at once, to wait for the server once rather than for each.
+    const xcb_atom_t extents_atom = x11_atom(connection, X11Atom::NetFrameExtents);
+    xcb_get_property_cookie_t extents_cookie{};
+    if (extents_atom != XCB_ATOM_NONE)
+        extents_cookie = xcb_get_property(connection, 0, id, extents_atom, XCB_ATOM_CARDINAL, 0, 4);
+    const xcb_query_tree_cookie_t tree_cookie = xcb_query_tree(connection, id);
+    const xcb_get_geometry_cookie_t size_cookie = xcb_get_geometry(connection, id);
+    // With several screens, the root comes with the window's size.
+    xcb_window_t root = only_root(connection);
+    xcb_translate_coordinates_cookie_t place_cookie{};
+    if (root != XCB_WINDOW_NONE)
+        place_cookie = xcb_translate_coordinates(connection, id, root, 0, 0);
+    const XcbReply extents_reply(extents_atom != XCB_ATOM_NONE
+                                     ? xcb_get_property_reply(connection, extents_cookie, nullptr)
+                                     : nullptr);
+    const XcbReply tree(xcb_query_tree_reply(connection, tree_cookie, nullptr));
+    const XcbReply size(xcb_get_geometry_reply(connection, size_cookie, nullptr));
+    if (root == XCB_WINDOW_NONE && size.reply) {
+        root = size.reply->root;
+        place_cookie = xcb_translate_coordinates(connection, id, root, 0, 0);
+    }
+    const XcbReply place(root != XCB_WINDOW_NONE
+                             ? xcb_translate_coordinates_reply(connection, place_cookie, nullptr)
+                             : nullptr);
+    const auto extents = frame_extents(connection, id, extents_reply.reply, tree.reply, size.reply);
     if (!extents || !size.reply || !place.reply)
         return std::nullopt;
     const qreal ratio = window->devicePixelRatioF();

@@ -1,14 +1,11 @@
 #pragma once
 
-// The X display's connection and its atoms by name, for the window
-// properties the program reads and sets itself.
+// The X display's connection and the atoms of the window properties the
+// program reads and sets itself.
 
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace kestrand {
 
@@ -25,16 +22,17 @@ inline xcb_connection_t *x11_connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-inline xcb_atom_t intern_atom(xcb_connection_t *connection, const char *name)
-{
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
+enum class X11Atom {
+    GtkThemeVariant,
+    Utf8String,
+    NetFrameExtents,
+    NetWmState,
+    NetWmStateAbove,
+};
+
+// XCB_ATOM_NONE where the server does not answer. The first atom asked for
+// asks the server for all of them at once: one wait for an answer, where
+// each asked in turn would wait behind everything sent before it.
+[[nodiscard]] xcb_atom_t x11_atom(xcb_connection_t *connection, X11Atom atom);
 
 } // namespace kestrand
