@@ -44,8 +44,16 @@ public:
         const int height = std::min(rect.height(), wid->sizeHint().height());
         const QRect spanned(rect.x(), rect.y() + (rect.height() - height) / 2,
                             std::max(0, rect.width()), std::max(0, height));
-        if (wid->minimumSize() != spanned.size() || wid->maximumSize() != spanned.size())
+        if (wid->minimumSize() != spanned.size() || wid->maximumSize() != spanned.size()) {
+            // Freed first, so that it moves and resizes in one step: held,
+            // growing to its new minimum or shrinking to its new maximum
+            // would resize it where it was, and then move it.
+            wid->setMinimumSize(0, 0);
+            wid->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            wid->setGeometry(spanned);
             wid->setFixedSize(spanned.size());
+            return;
+        }
         wid->setGeometry(spanned);
     }
 
