@@ -344,11 +344,20 @@ void tst_FigureLabel::a_new_figure_leaves_no_stale_pixels()
     QCoreApplication::processEvents();
     QCOMPARE(figure->text(), after);
     QCOMPARE(paints->count > 0, painted);
-    const QImage shown =
-        window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown.size(), fresh.size());
-    QVERIFY(shown == fresh);
+    // Again and again: from the second time on, the glyphs are copied as
+    // they were blended the first.
+    for (int change = 0; change < 5; ++change) {
+        const QImage shown = window.screen()
+                                 ->grabWindow(window.winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), fresh.size());
+        QVERIFY2(shown == fresh, qPrintable(QStringLiteral("change %1").arg(change)));
+        figure->set_figure(change % 2 ? after : before);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 namespace {

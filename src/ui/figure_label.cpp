@@ -536,6 +536,14 @@ void FigureLabel::paintEvent(QPaintEvent *event)
         }
         if (shown_indexes.isEmpty())
             return;
+        if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+            const QBrush &background = colours.brush(backgroundRole());
+            if (background.style() == Qt::SolidPattern &&
+                m_blended.paint(painter, m_face.raw, shown_indexes, shown_positions,
+                                background.color().rgba64()))
+                return;
+            blend_later();
+        }
         QGlyphRun shown;
         shown.setRawFont(m_face.raw);
         shown.setGlyphIndexes(shown_indexes);
@@ -566,6 +574,21 @@ void FigureLabel::paintEvent(QPaintEvent *event)
         shown.setPositions(shown_positions);
         painter.drawGlyphRun(QPointF(0, 0), shown);
     }
+}
+
+void FigureLabel::blend_later()
+{
+    // After this paint: the glyphs are blended once more, by themselves.
+    if (!m_blended.wants_fill() || m_blend_posted)
+        return;
+    m_blend_posted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_blend_posted = false;
+            m_blended.fill();
+        },
+        Qt::QueuedConnection);
 }
 
 void FigureLabel::fill_own_background()

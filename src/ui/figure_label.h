@@ -1,5 +1,7 @@
 #pragma once
 
+#include "blended_glyphs.h"
+
 #include <QGlyphRun>
 #include <QLabel>
 #include <QList>
@@ -91,6 +93,8 @@ private:
     bool place_figure() const;
     void learn_face() const;
     void hold_size();
+    // Keeps the glyphs the last paint had to blend, for the next.
+    void blend_later();
     void fill_own_background();
     [[nodiscard]] bool paints_itself() const;
     // Laid out with something to paint.
@@ -129,6 +133,8 @@ private:
     mutable QString m_glyphs_text;
     mutable QPointF m_glyphs_at;
     mutable bool m_glyphs_valid = false;
+    BlendedGlyphs m_blended;
+    bool m_blend_posted = false;
 };
 
 } // namespace kestrand
