@@ -15,7 +15,7 @@ namespace {
 
 // Enough for the glyphs a figure shows in every colour the panel gives it,
 // at the places their steps give them; past it the kept glyphs start over.
-constexpr qsizetype MOST_BYTES = 512 * 1024;
+constexpr qsizetype MOST_BYTES = qsizetype(512) * 1024;
 constexpr qsizetype MOST_WANTED = 64;
 constexpr int WITHIN_PIXEL = 4096;
 
@@ -39,9 +39,13 @@ struct Placed
 // the font's own glyph format, which an image's does not).
 class GlyphProbe : public QWidget
 {
+    Q_OBJECT
+
 public:
-    GlyphProbe(const QRawFont &font, QColor pen, QColor background, QList<Placed> glyphs)
-        : m_font(font)
+    GlyphProbe(const QRawFont &font, QColor pen, QColor background, QList<Placed> glyphs,
+               QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_font(font)
         , m_pen(pen)
         , m_background(background)
         , m_glyphs(std::move(glyphs))
@@ -158,26 +162,25 @@ void BlendedGlyphs::fill()
         QList<QRect> cells;
         int width = 0;
         int height = 0;
-        for (auto key = m_wanted.begin(); key != m_wanted.end();) {
-            if (key->pen != pen || key->background != background) {
-                ++key;
+        for (const Key &key : std::as_const(m_wanted)) {
+            if (key.pen != pen || key.background != background)
                 continue;
-            }
-            const QRectF bounds = m_font.boundingRect(key->glyph);
+            const QRectF bounds = m_font.boundingRect(key.glyph);
             const QRect cell(width, 0, int(std::ceil(bounds.width())) + 2 * pad + 1,
                              int(std::ceil(bounds.height())) + 2 * pad + 1);
             // Its position's whole pixels at a cell's corner, less the bounds'
             // start, and within the pixel where the painter had it.
             const QPoint origin(cell.x() + pad - int(std::floor(bounds.left())),
                                 pad - int(std::floor(bounds.top())));
-            placed.append({key->glyph, QPointF(origin.x() + qreal(key->x) / WITHIN_PIXEL,
-                                               origin.y() + qreal(key->y) / WITHIN_PIXEL)});
+            placed.append({key.glyph, QPointF(origin.x() + qreal(key.x) / WITHIN_PIXEL,
+                                              origin.y() + qreal(key.y) / WITHIN_PIXEL)});
             cells.append(cell);
-            keys.append(*key);
+            keys.append(key);
             width += cell.width();
             height = std::max(height, cell.height());
-            key = m_wanted.erase(key);
         }
+        m_wanted.removeIf(
+            [&](const Key &key) { return key.pen == pen && key.background == background; });
         QImage blended(width, height, m_format);
         GlyphProbe probe(m_font, QColor::fromRgba64(pen), QColor::fromRgba64(background), placed);
         probe.resize(blended.size());
@@ -243,3 +246,5 @@ void BlendedGlyphs::clear()
 }
 
 } // namespace kestrand
+
+#include "blended_glyphs.moc"

@@ -47,6 +47,8 @@ private:
             return a.glyph == b.glyph && a.x == b.x && a.y == b.y && a.pen == b.pen &&
                    a.background == b.background;
         }
+        // QHash finds it by this name.
+        // NOLINTNEXTLINE(readability-identifier-naming)
         friend size_t qHash(const Key &key, size_t seed = 0) noexcept
         {
             return qHashMulti(seed, key.glyph, key.x, key.y, quint64(key.pen),
