@@ -113,8 +113,15 @@ void tst_BlendedGlyphs::copies_what_the_painter_blends_data()
     QTest::newRow("a place finer than the steps kept")
         << QStringLiteral("10.00") << lots << QPointF(4.3, 50) << 0.0 << white << navy << 1.0
         << false;
-    QTest::newRow("a scaled painter") << QStringLiteral("10.00") << lots << QPointF(4, 34) << 0.0
-                                      << white << navy << 1.5 << false;
+    // Scaled, as a window at 125 % and 150 %.
+    QTest::newRow("a painter at 1.5") << QStringLiteral("10.00") << lots << QPointF(4.5, 34) << 0.0
+                                      << white << navy << 1.5 << true;
+    QTest::newRow("a painter at 1.25")
+        << QStringLiteral("$1,000.00") << value << QPointF(3 + 1 / 128.0, 24) << 0.0 << white
+        << navy << 1.25 << true;
+    QTest::newRow("a scale that places glyphs between the steps kept")
+        << QStringLiteral("10.00") << lots << QPointF(4, 34) << 0.0 << white << navy << 1.1
+        << false;
     QTest::newRow("a translucent background")
         << QStringLiteral("10.00") << lots << QPointF(4, 50) << 0.0 << white
         << QColor(0, 0, 128, 200) << 1.0 << false;

@@ -31,7 +31,7 @@ int within_pixel(qreal device) noexcept
 struct Placed
 {
     quint32 glyph;
-    QPointF position;
+    QPointF position; // in device pixels
 };
 
 // Paints glyphs in a widget's painter, as a figure's repaint does: the
@@ -42,10 +42,11 @@ class GlyphProbe : public QWidget
     Q_OBJECT
 
 public:
-    GlyphProbe(const QRawFont &font, QColor pen, QColor background, QList<Placed> glyphs,
-               QWidget *parent = nullptr)
+    GlyphProbe(const QRawFont &font, qreal scale, QColor pen, QColor background,
+               QList<Placed> glyphs, QWidget *parent = nullptr)
         : QWidget(parent)
         , m_font(font)
+        , m_scale(scale)
         , m_pen(pen)
         , m_background(background)
         , m_glyphs(std::move(glyphs))
@@ -58,16 +59,20 @@ protected:
         painter.fillRect(rect(), m_background);
         painter.setPen(QPen(QBrush(m_pen), painter.pen().widthF()));
         for (const Placed &placed : std::as_const(m_glyphs)) {
+            // At the window's scale, its origin where the device has it.
+            painter.setWorldTransform(
+                QTransform(m_scale, 0, 0, m_scale, placed.position.x(), placed.position.y()));
             QGlyphRun run;
             run.setRawFont(m_font);
             run.setGlyphIndexes({placed.glyph});
-            run.setPositions({placed.position});
+            run.setPositions({QPointF(0, 0)});
             painter.drawGlyphRun(QPointF(0, 0), run);
         }
     }
 
 private:
     QRawFont m_font;
+    qreal m_scale;
     QColor m_pen;
     QColor m_background;
     QList<Placed> m_glyphs;
@@ -79,11 +84,12 @@ bool BlendedGlyphs::paint(QPainter &painter, const QRawFont &font, const QList<q
                           const QList<QPointF> &positions, QRgba64 background)
 {
     // Copies are exact only where the painter would put each glyph's pixels
-    // where they were blended: on an image, moved by whole pixels.
+    // where they were blended: on an image, upright at one scale, each
+    // glyph as far within its pixel as it was.
     const QTransform device = painter.deviceTransform();
-    if (device.type() > QTransform::TxTranslate || device.dx() != std::floor(device.dx()) ||
-        device.dy() != std::floor(device.dy()))
+    if (device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0)
         return false;
+    const qreal scale = device.m11();
     const QPaintEngine *engine = painter.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
         engine->paintDevice()->devType() != QInternal::Image)
@@ -96,10 +102,11 @@ bool BlendedGlyphs::paint(QPainter &painter, const QRawFont &font, const QList<q
         painter.pen().brush().style() != Qt::SolidPattern || !background.isOpaque() ||
         glyphs.size() != positions.size())
         return false;
-    if (font != m_font || format != m_format) {
+    if (font != m_font || format != m_format || scale != m_scale) {
         clear();
         m_font = font;
         m_format = format;
+        m_scale = scale;
     }
 
     const QRgba64 pen = painter.pen().color().rgba64();
@@ -137,9 +144,25 @@ bool BlendedGlyphs::paint(QPainter &painter, const QRawFont &font, const QList<q
                 return false;
         }
     }
-    const QPoint shift(int(device.dx()), int(device.dy()));
+    if (device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+        device.dy() == std::floor(device.dy())) {
+        const QPoint shift(int(device.dx()), int(device.dy()));
+        for (qsizetype i = 0; i < tiles.size(); ++i)
+            painter.drawImage(places[i].topLeft() - shift, tiles[i]->image);
+        return true;
+    }
+    // Otherwise in device pixels: the painter's scale and shift undone.
+    painter.save();
+    painter.setWorldTransform(device.inverted() * painter.worldTransform());
+    const QTransform undone = painter.deviceTransform();
+    if (undone.type() > QTransform::TxTranslate || std::abs(undone.dx()) > 1e-6 ||
+        std::abs(undone.dy()) > 1e-6) {
+        painter.restore();
+        return false;
+    }
     for (qsizetype i = 0; i < tiles.size(); ++i)
-        painter.drawImage(places[i].topLeft() - shift, tiles[i]->image);
+        painter.drawImage(places[i].topLeft(), tiles[i]->image);
+    painter.restore();
     return true;
 }
 
@@ -153,7 +176,7 @@ void BlendedGlyphs::fill()
     }
     // Each glyph in a cell of its own, so far from the next that none
     // reaches it; the glyphs of one pair of colours in one paint.
-    const int pad = int(std::ceil(m_font.pixelSize() / 4)) + 4;
+    const int pad = int(std::ceil(m_font.pixelSize() * m_scale / 4)) + 4;
     while (!m_wanted.isEmpty()) {
         const QRgba64 pen = m_wanted.first().pen;
         const QRgba64 background = m_wanted.first().background;
@@ -165,7 +188,8 @@ void BlendedGlyphs::fill()
         for (const Key &key : std::as_const(m_wanted)) {
             if (key.pen != pen || key.background != background)
                 continue;
-            const QRectF bounds = m_font.boundingRect(key.glyph);
+            const QRectF bounds =
+                QTransform::fromScale(m_scale, m_scale).mapRect(m_font.boundingRect(key.glyph));
             const QRect cell(width, 0, int(std::ceil(bounds.width())) + 2 * pad + 1,
                              int(std::ceil(bounds.height())) + 2 * pad + 1);
             // Its position's whole pixels at a cell's corner, less the bounds'
@@ -182,7 +206,8 @@ void BlendedGlyphs::fill()
         m_wanted.removeIf(
             [&](const Key &key) { return key.pen == pen && key.background == background; });
         QImage blended(width, height, m_format);
-        GlyphProbe probe(m_font, QColor::fromRgba64(pen), QColor::fromRgba64(background), placed);
+        GlyphProbe probe(m_font, m_scale, QColor::fromRgba64(pen), QColor::fromRgba64(background),
+                         placed);
         probe.resize(blended.size());
         probe.render(&blended, QPoint(), QRegion(), QWidget::RenderFlags());
         for (qsizetype i = 0; i < keys.size(); ++i) {

@@ -15,11 +15,13 @@ namespace kestrand {
 // kept as images and copied instead of blended again. Qt blends a glyph
 // pixel by pixel; a figure whose width changes moves all its glyphs, and
 // blending them again was most of what its repaint cost. A glyph is kept
-// by its index, where it falls within a device pixel, and its two colours; it is blended once, by
-// Qt, in a widget's painter as every repaint is, so a copy is the pixels Qt would paint. Copies are
-// used only where they are exact: a painter that only translates by whole pixels onto an image, a
-// solid background already filled, a solid pen, and glyphs whose inked pixels do not overlap; any
-// other paint is left to Qt.
+// by its index, where it falls within a device pixel, and its two colours;
+// it is blended once, by Qt, in a widget's painter at the window's scale as
+// every repaint is, so a copy is the pixels Qt would paint. Copies are used
+// only where they are exact: an image painted on upright at one scale, a
+// glyph at a place within its pixel that can be kept exactly, a solid
+// background already filled, a solid pen, and glyphs whose inked pixels do
+// not overlap; any other paint is left to Qt.
 class BlendedGlyphs
 {
 public:
@@ -70,6 +72,7 @@ private:
 
     QRawFont m_font;
     QImage::Format m_format = QImage::Format_Invalid;
+    qreal m_scale = 1;
     QHash<Key, Tile> m_tiles;
     QList<Key> m_wanted;
     qsizetype m_bytes = 0;
