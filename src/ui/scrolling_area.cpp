@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace kestrand {
@@ -93,10 +94,26 @@ protected:
             pixmap.setDevicePixelRatio(ratio);
             if (m_looks.size() == KEPT)
                 m_looks.removeFirst();
-            m_looks.append({look, pixmap});
+            m_looks.append({look, pixmap, QPixmap()});
             known = m_looks.end() - 1;
         }
-        QPainter(this).drawPixmap(0, 0, known->pixmap);
+        QPainter painter(this);
+        const QTransform device = painter.deviceTransform();
+        const QPointF at = device.map(QPointF(0, 0));
+        if (device.type() == QTransform::TxScale && at.x() == std::round(at.x()) &&
+            at.y() == std::round(at.y())) {
+            // Scaled, at a whole device pixel: copied pixel for pixel, where
+            // drawn through the scaled painter the picture would be scaled by
+            // one, at several times the cost.
+            if (known->flat.isNull()) {
+                known->flat = QPixmap::fromImage(known->pixmap.toImage());
+                known->flat.setDevicePixelRatio(1);
+            }
+            painter.setWorldTransform(device.inverted() * painter.worldTransform());
+            painter.drawPixmap(at, known->flat);
+            return;
+        }
+        painter.drawPixmap(0, 0, known->pixmap);
     }
 
 private:
@@ -122,6 +139,7 @@ private:
     {
         Look look;
         QPixmap pixmap;
+        QPixmap flat; // the same, its device pixel ratio 1
     };
     static constexpr qsizetype KEPT = 4;
     QList<Painted> m_looks;
